@@ -1,0 +1,110 @@
+#include "runtime/object.h"
+
+#include "runtime/type_names.h"
+
+namespace quovex {
+
+namespace {
+
+// Holders are recycled per thread so that short-lived objects do not allocate one each.
+struct Holder_pool {
+    std::vector<Ref_holder*> free;
+    ~Holder_pool() {
+        for (Ref_holder* h : free) delete h;
+    }
+};
+
+thread_local Holder_pool holder_pool;
+thread_local int32_t next_serial = 1;
+
+bool pinned(const Ref_holder* h) { return h->count < 0; }
+
+}  // namespace
+
+namespace detail {
+
+Ref_holder* acquire_holder(Zant_object* target) {
+    Ref_holder* h;
+    if (holder_pool.free.empty()) {
+        h = new Ref_holder;
+    } else {
+        h = holder_pool.free.back();
+        holder_pool.free.pop_back();
+    }
+    *h = Ref_holder{target, 0, 1};
+    return h;
+}
+
+void release_holder(Ref_holder* h) {
+    if (h->count == 0 && h->weak == 0) holder_pool.free.push_back(h);
+}
+
+void retain(Ref_holder* h) {
+    if (h && !pinned(h)) ++h->count;
+}
+
+void release(Ref_holder* h) {
+    if (!h || pinned(h)) return;
+    if (--h->count > 0) return;
+    if (!h->target->is_none()) {
+        h->target->destroy();  // frees the holder too once the object lets go of it
+    } else {
+        release_holder(h);
+    }
+}
+
+void retain_weak(Ref_holder* h) {
+    if (h && !pinned(h)) ++h->weak;
+}
+
+void release_weak(Ref_holder* h) {
+    if (!h || pinned(h)) return;
+    --h->weak;
+    release_holder(h);
+}
+
+}  // namespace detail
+
+Zant_object::Zant_object()
+    : holder_(detail::acquire_holder(this)), write_target_(this), serial_(next_serial++) {}
+
+Zant_object::~Zant_object() { delete owned_; }
+
+void Zant_object::become_none(Zant_object* twin) {
+    is_none_ = true;
+    write_target_ = twin;
+    holder_->count = -1;
+}
+
+Zant_object& Zant_object::none() {
+    static Zant_object* const instance = make_none<Zant_object>();
+    return *instance;
+}
+
+Zant_object& Zant_object::class_none() const { return none(); }
+
+std::string Zant_object::class_name() const { return type_name(typeid(*this)); }
+
+void Zant_object::own(const Ref<Zant_object>& child) {
+    if (is_none_ || child.is_none()) return;
+    if (!owned_) owned_ = new std::vector<Ref<Zant_object>>;
+    owned_->push_back(child);
+}
+
+void Zant_object::destroy() {
+    if (is_none_ || destroying_) return;
+    destroying_ = true;
+    if (owned_) {
+        // Detach the list first: an owned object may refer back to this one while it goes.
+        std::vector<Ref<Zant_object>> owned = std::move(*owned_);
+        for (auto& child : owned) child->destroy();
+    }
+    finalize();
+    Ref_holder* h = holder_;
+    h->target = &class_none();
+    --h->weak;
+    detail::release_holder(h);
+    delete this;
+}
+
+}  // namespace quovex
