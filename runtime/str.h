@@ -58,8 +58,8 @@ private:
     mutable int64_t length_chars_ = -1;  // -1: not counted yet
 };
 
-// Byte offset just past the UTF-8 character that starts at `offset` (a stray continuation
-// byte counts as a character of its own, so damaged text still advances).
+// Byte offset just past the UTF-8 character that starts at `offset`. Stray continuation
+// bytes belong to the character before them, so damaged text still advances.
 int64_t utf8_next(std::string_view text, int64_t offset);
 int64_t utf8_length(std::string_view text);
 
