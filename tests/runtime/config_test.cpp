@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "runtime/config.h"
 #include "support/temp_dir.h"
@@ -115,14 +115,13 @@ TEST_F(ConfigStore, DamagedFileReadsWhatIsValidAndKeepsTheRestOnWrite) {
 }
 
 TEST_F(ConfigStore, UnreadableStoreFailsQuietly) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    std::string path = home.write("config/quovex/Vistrel.conf", "[Main]\nMode=i:1\n");
-    ::chmod(path.c_str(), 0);
+    // A directory where the file should be cannot be read, even by root.
+    std::filesystem::create_directories(home.path("config/quovex/Vistrel.conf"));
     auto store = C_Config::open_for_write("Vistrel", area::USER, "Main");
-    EXPECT_EQ(store->read_int("Mode"), 0);
     store->write_int("Mode", 2);
-    ::chmod(path.c_str(), 0600);
-    EXPECT_EQ(store->read_int("Mode"), 1);
+    EXPECT_EQ(store->read_int("Mode"), 0);
+    EXPECT_FALSE(store->exists("Mode"));
+    EXPECT_TRUE(std::filesystem::is_directory(home.path("config/quovex/Vistrel.conf")));
 }
 
 TEST_F(ConfigStore, ApplicationNamesCannotLeaveTheStoreDirectory) {
