@@ -1,9 +1,11 @@
-// Program entry: answers --version and --help; the viewer window itself is not wired in yet.
+// Program entry: answers --version and --help; the viewer window itself is not wired in yet,
+// so a plain start only prepares the language files and says so.
 
 #include <cstdio>
 #include <string_view>
 
 #include "app/version.h"
+#include "runtime/localize_str.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    quovex::Localize_str::program().start_up();
     std::fputs("Quovex: the viewer window is not available in this build yet.\n", stderr);
     std::fputs(kUsage, stderr);
     return 0;

@@ -10,18 +10,36 @@ namespace {
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Decodes the character at `offset`; returns its code point (U+FFFD for damaged bytes).
-char32_t decode(std::string_view text, int64_t offset, int64_t end) {
-    auto c = static_cast<unsigned char>(text[offset]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0 || end - offset != extra + 1) return 0xFFFD;
-    char32_t cp = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[offset + i]) & 0x3F);
-    return cp;
+// Case mapping needs Unicode tables; glibc's C.UTF-8 locale carries them and, unlike the
+// user's locale, is the same everywhere.
+locale_t unicode_locale() {
+    static locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", nullptr);
+    }();
+    return loc;
 }
 
-void encode(char32_t cp, std::string& out) {
+template <class Map>
+Str map_case(const std::string& text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        size_t start = at;
+        char32_t cp = utf8_decode_next(text, at);
+        if (cp == kReplacementChar) {
+            out.append(text, start, at - start);  // keep damaged bytes as they are
+        } else {
+            utf8_append(out, static_cast<char32_t>(map(static_cast<wint_t>(cp), unicode_locale())));
+        }
+    }
+    return Str(std::move(out));
+}
+
+}  // namespace
+
+void utf8_append(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = kReplacementChar;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -39,35 +57,48 @@ void encode(char32_t cp, std::string& out) {
     }
 }
 
-// Case mapping needs Unicode tables; glibc's C.UTF-8 locale carries them and, unlike the
-// user's locale, is the same everywhere.
-locale_t unicode_locale() {
-    static locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", nullptr);
-    }();
-    return loc;
-}
-
-template <class Map>
-Str map_case(const std::string& text, Map map) {
-    std::string out;
-    out.reserve(text.size());
-    int64_t end = static_cast<int64_t>(text.size());
-    for (int64_t at = 0; at < end;) {
-        int64_t next = utf8_next(text, at);
-        char32_t cp = decode(text, at, next);
-        if (cp == 0xFFFD) {
-            out.append(text, at, next - at);  // keep damaged bytes as they are
-        } else {
-            encode(static_cast<char32_t>(map(static_cast<wint_t>(cp), unicode_locale())), out);
-        }
-        at = next;
+char32_t utf8_decode_next(std::string_view s, size_t& at) {
+    auto c = static_cast<unsigned char>(s[at]);
+    if (c < 0x80) {
+        ++at;
+        return c;
     }
-    return Str(std::move(out));
+    int extra = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        ++at;
+        return kReplacementChar;
+    }
+    size_t i = at + 1;
+    for (int k = 0; k < extra; ++k, ++i) {
+        if (i >= s.size()) break;
+        auto d = static_cast<unsigned char>(s[i]);
+        if (d < lo || d > hi) break;
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (d & 0x3F);
+        if (k == extra - 1) {
+            at = i + 1;
+            return cp;
+        }
+    }
+    at = i;
+    return kReplacementChar;
 }
-
-}  // namespace
 
 int64_t utf8_next(std::string_view text, int64_t offset) {
     auto end = static_cast<int64_t>(text.size());

@@ -63,4 +63,11 @@ private:
 int64_t utf8_next(std::string_view text, int64_t offset);
 int64_t utf8_length(std::string_view text);
 
+constexpr char32_t kReplacementChar = 0xFFFD;
+// The code point at `at`, advancing past it. Damaged text gives U+FFFD for each maximal bad
+// part, so overlong forms and encoded surrogates never reach another encoding.
+char32_t utf8_decode_next(std::string_view text, size_t& at);
+// Appends `cp` as UTF-8; surrogates and values beyond U+10FFFF become U+FFFD.
+void utf8_append(std::string& out, char32_t cp);
+
 }  // namespace quovex

@@ -8,8 +8,8 @@
 namespace quovex {
 namespace {
 
-using testing::Scoped_env;
-using testing::Temp_dir;
+using test_support::Scoped_env;
+using test_support::Temp_dir;
 
 class ConfigStore : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace quovex::testing {
+namespace quovex::test_support {
 
 class Temp_dir {
 public:
@@ -66,4 +66,4 @@ private:
     bool had_ = false;
 };
 
-}  // namespace quovex::testing
+}  // namespace quovex::test_support
