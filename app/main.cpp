@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--version") {
-            std::printf("Quovex %s\n", QUOVEX_VERSION);
+            std::printf("Quovex v%s\n", QUOVEX_VERSION_LABEL);
             return 0;
         }
         if (arg == "--help" || arg == "-h") {
