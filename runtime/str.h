@@ -38,6 +38,7 @@ public:
     [[nodiscard]] Str lower() const;
 
     Str& operator=(std::string text);
+    Str& operator=(const char* text) { return *this = std::string(text ? text : ""); }
     Str& operator+=(std::string_view more);
     friend Str operator+(const Str& a, const Str& b) { return Str(a.text_ + b.text_); }
     friend Str operator+(const Str& a, const char* b) { return Str(a.text_ + b); }

@@ -1,0 +1,143 @@
+#pragma once
+// Controls: named children of a form, placed in its layout columns by the framework. Each
+// kind is a thin wrapper over the platform's control of that kind.
+
+#include <cstdint>
+#include <functional>
+
+#include "framework/column_layout.h"
+#include "framework/geometry.h"
+#include "native/window.h"
+#include "runtime/object.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+class C_Form;
+
+class C_Control : public Zant_class<C_Control> {
+public:
+    Weak<C_Form> form;
+    Str name;
+    Str column;  // the form's current column when the control was created
+    Str text;
+    rect bounds;
+    bool can_fill = false;
+    bool fill = false;
+    bool disabled = false;
+    bool hidden = false;
+    bool handled = false;  // set by a control's own mouse hook to stop the form's hook
+    int64_t native_id = 0;
+
+    // The control's own size in pixels for the column layout (0: the platform's size hint).
+    virtual int64_t layout_width_px() const;
+    virtual int64_t layout_height_px() const;
+    virtual bool is_label() const { return false; }
+    virtual bool is_timer() const { return false; }
+
+    void set_fill(bool flag);
+    void set_disabled(bool flag);
+    void set_hidden(bool flag);
+    void set_text(const Str& value);
+    Str current_text() const;
+
+    void finalize() override;
+
+    // Adds the control to `owner`'s controls and current column and creates the native
+    // control of `kind`; used by the new_<kind> factories.
+    void attach(const Ref<C_Form>& owner, const Str& control_name, native::control_kind kind,
+                const Str& initial_text, int64_t options = 0);
+};
+
+class C_Label : public Zant_class<C_Label, C_Control> {
+public:
+    bool is_label() const override { return true; }
+};
+
+class C_Button : public Zant_class<C_Button, C_Control> {
+public:
+    // A button that does not size itself is 6 points wide per caption character.
+    bool sizes_itself = false;
+    int64_t layout_width_px() const override;
+};
+
+class C_Checkbox : public Zant_class<C_Checkbox, C_Control> {
+public:
+    bool checked() const { return native::control_checked(native_id); }
+    void set_checked(bool on) { native::set_control_checked(native_id, on); }
+};
+
+class C_Edit : public Zant_class<C_Edit, C_Control> {
+public:
+    bool numeric = false;  // only "0123456789.,+-" may be typed
+};
+
+class C_Date : public Zant_class<C_Date, C_Control> {};
+
+class C_Memo : public Zant_class<C_Memo, C_Control> {
+public:
+    int64_t flags = 0;
+};
+
+class C_Combo : public Zant_class<C_Combo, C_Control> {};
+class C_Listbox : public Zant_class<C_Listbox, C_Control> {};
+class C_Progress : public Zant_class<C_Progress, C_Control> {};
+class C_Separator : public Zant_class<C_Separator, C_Control> {};
+
+class C_Timer : public Zant_class<C_Timer, C_Control> {
+public:
+    int64_t interval_ms = 0;
+    bool is_timer() const override { return true; }
+    void set_interval(int64_t ms);
+    bool enabled() const;
+    // Disabling a timer inside its own tick lowers the form's busy count, so mouse presses
+    // are not ignored for the rest of that tick.
+    void set_enabled(bool flag);
+    void finalize() override;
+};
+
+// The platform's open and save dialogs. `preset_answer`, when set, is returned without
+// showing anything (automation and tests).
+class C_Dialog_file : public Zant_class<C_Dialog_file, C_Control> {
+public:
+    bool save = false;
+    Str title;
+    Str filter;  // "Name|*.a;*.b|Other|*.c"
+    Str initial_dir;
+    Str file_name;  // the chosen file after execute
+    Str preset_answer;
+    bool execute();
+};
+
+// Shows the program's directory chooser; the chooser registers itself here when it exists.
+class C_Dialog_dir : public Zant_class<C_Dialog_dir, C_Control> {
+public:
+    Str title;
+    Str directory;
+    Str preset_answer;
+    bool execute();
+};
+
+// The program's directory chooser, registered by the layer that has it: (form, title, start
+// directory) -> chosen directory or "".
+void set_directory_chooser(std::function<Str(const Ref<C_Form>&, const Str&, const Str&)> chooser);
+
+// Creating controls on a form: each lands in the form's current column.
+Ref<C_Label> new_label(const Ref<C_Form>& form, const Str& name, const Str& caption);
+Ref<C_Button> new_button(const Ref<C_Form>& form, const Str& name, const Str& caption);
+Ref<C_Checkbox> new_checkbox(const Ref<C_Form>& form, const Str& name, const Str& caption);
+Ref<C_Edit> new_edit(const Ref<C_Form>& form, const Str& name, const Str& value, bool numeric);
+Ref<C_Date> new_date(const Ref<C_Form>& form, const Str& name);
+// Flag bits: 1 read-only, 2 no word wrap, 4 no scroll bar.
+Ref<C_Memo> new_memo(const Ref<C_Form>& form, const Str& name, int64_t flags, const Str& value);
+Ref<C_Combo> new_combo(const Ref<C_Form>& form, const Str& name);
+Ref<C_Listbox> new_listbox(const Ref<C_Form>& form, const Str& name);
+Ref<C_Progress> new_progress(const Ref<C_Form>& form, const Str& name);
+Ref<C_Separator> new_separator(const Ref<C_Form>& form, const Str& name);
+// Enabled from the start.
+Ref<C_Timer> new_timer(const Ref<C_Form>& form, const Str& name, int64_t interval_ms);
+Ref<C_Dialog_file> new_open_dialog(const Ref<C_Form>& form, const Str& name);
+Ref<C_Dialog_file> new_save_dialog(const Ref<C_Form>& form, const Str& name);
+Ref<C_Dialog_dir> new_dir_dialog(const Ref<C_Form>& form, const Str& name);
+
+}  // namespace quovex

@@ -1,0 +1,119 @@
+#include "native/clipboard.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace quovex::native {
+
+namespace {
+
+QClipboard* clipboard() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::clipboard()
+               : nullptr;
+}
+
+QByteArray bytes(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+DynAStr absolute_names(const DynAStr& names) {
+    DynAStr out;
+    for (const Str& name : names) {
+        if (name.starts_with("/")) {
+            out.add(name);
+            continue;
+        }
+        std::error_code ignored;
+        auto full = std::filesystem::absolute(std::filesystem::path(name.text()), ignored);
+        out.add(Str(full.lexically_normal().string()));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string file_uri(std::string_view absolute_path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (char ch : absolute_path) {
+        auto c = static_cast<unsigned char>(ch);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string uri_list_payload(const DynAStr& absolute_names) {
+    std::string out;
+    for (const Str& name : absolute_names) out += file_uri(name.view()) + "\r\n";
+    return out;
+}
+
+std::string gnome_copied_files_payload(const DynAStr& absolute_names, file_drop_op op) {
+    std::string out = op == file_drop_op::MOVE ? "cut" : "copy";
+    for (const Str& name : absolute_names) out += "\n" + file_uri(name.view());
+    return out;
+}
+
+void clipboard_set_text(const Str& text) {
+    QClipboard* board = clipboard();
+    if (!board) return;
+    if (text.empty()) {
+        board->clear();
+    } else {
+        board->setText(QString::fromUtf8(text.text().data(), text.byte_length()));
+    }
+}
+
+Str clipboard_text() {
+    QClipboard* board = clipboard();
+    return board ? Str(board->text().toUtf8().toStdString()) : Str();
+}
+
+void clipboard_set_files(const DynAStr& names, file_drop_op op) {
+    QClipboard* board = clipboard();
+    if (!board) return;
+    if (names.empty()) {
+        board->clear();
+        return;
+    }
+    DynAStr full = absolute_names(names);
+    std::string plain;
+    for (const Str& name : full) plain += (plain.empty() ? "" : "\n") + name.text();
+
+    auto* data = new QMimeData;  // the clipboard takes it over
+    data->setData(QStringLiteral("text/uri-list"), bytes(uri_list_payload(full)));
+    data->setData(QStringLiteral("x-special/gnome-copied-files"),
+                  bytes(gnome_copied_files_payload(full, op)));
+    // Dolphin tells cut from copy by this mark rather than by GNOME's list.
+    if (op == file_drop_op::MOVE)
+        data->setData(QStringLiteral("application/x-kde-cutselection"), QByteArray("1"));
+    data->setText(QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size())));
+    board->setMimeData(data);
+}
+
+DynAStr clipboard_files() {
+    DynAStr out;
+    QClipboard* board = clipboard();
+    const QMimeData* data = board ? board->mimeData() : nullptr;
+    if (!data || !data->hasUrls()) return out;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) out.add(Str(url.toLocalFile().toUtf8().toStdString()));
+    return out;
+}
+
+}  // namespace quovex::native

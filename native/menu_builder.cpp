@@ -1,0 +1,70 @@
+#include "native/menu_builder.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+namespace quovex::native {
+
+namespace {
+
+// QMenu draws the text after a tab in its right-aligned shortcut column, which is exactly
+// where the caption's shortcut label belongs, so the caption is passed through unchanged.
+QString caption_text(const Menu_entry& entry) {
+    return QString::fromStdString(entry.caption.text());
+}
+
+void set_state(QAction* action, const Menu_entry& entry) {
+    action->setEnabled(!entry.disabled);
+    // Only checked items are checkable: an unchecked item shows no check box at all.
+    action->setCheckable(entry.checked);
+    action->setChecked(entry.checked);
+}
+
+void add_entries(QMenu* menu, const std::vector<Menu_entry>& entries) {
+    for (const auto& entry : entries) {
+        if (entry.caption == "-") {
+            menu->addSeparator();
+        } else if (entry.opens_submenu) {
+            auto* submenu = new QMenu(caption_text(entry), menu);
+            add_entries(submenu, entry.children);
+            QAction* action = menu->addMenu(submenu);
+            set_state(action, entry);
+        } else {
+            QAction* action = menu->addAction(caption_text(entry));
+            action->setData(QVariant::fromValue<qint64>(entry.tag));
+            set_state(action, entry);
+        }
+    }
+}
+
+// Qt places widgets in device-independent units; our client coordinates are device pixels.
+QPoint to_global(QWidget* parent, int64_t x, int64_t y) {
+    if (!parent) return QPoint(static_cast<int>(x), static_cast<int>(y));
+    qreal ratio = parent->devicePixelRatioF();
+    return parent
+        ->mapToGlobal(QPointF(static_cast<qreal>(x) / ratio, static_cast<qreal>(y) / ratio))
+        .toPoint();
+}
+
+}  // namespace
+
+QMenu* build_menu(const std::vector<Menu_entry>& entries, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    add_entries(menu, entries);
+    return menu;
+}
+
+int64_t show_menu(const std::vector<Menu_entry>& entries, QWidget* parent, int64_t x, int64_t y) {
+    // The menu may die with its parent while its event loop runs; only a live one is deleted.
+    QPointer<QMenu> menu = build_menu(entries, parent);
+    QAction* chosen = menu->exec(to_global(parent, x, y));
+    int64_t tag = -1;
+    if (menu && chosen && !chosen->menu() && chosen->data().isValid())
+        tag = chosen->data().toLongLong();
+    delete menu;
+    return tag;
+}
+
+}  // namespace quovex::native

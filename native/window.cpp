@@ -1,0 +1,737 @@
+#include "native/window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
+#include <memory>
+
+#include "native/handle_table.h"
+#include "native/key_map.h"
+#include "native/system.h"
+#include "native/window_table.h"
+
+namespace quovex::native {
+
+namespace {
+
+// Inside widgets "event" names QWidget::event, so the framework's kinds go by this name.
+using Event = quovex::event;
+
+QString q(const Str& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.byte_length())); }
+Str s(const QString& q) { return Str(q.toUtf8().toStdString()); }
+
+int px(double points) { return static_cast<int>(points_to_pixels(points)); }
+double pt(double pixels) { return pixels_to_points(pixels); }
+
+// Colours are 0xAABBGGRR values of which the low 24 bits count.
+QColor color_of(int64_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+button button_of(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return button::LMB;
+        case Qt::RightButton: return button::RMB;
+        case Qt::MiddleButton: return button::MMB;
+        default: return button::NO_B;
+    }
+}
+
+class Zant_window;
+Handle_table<Zant_window> windows;
+Handle_table<QWidget> columns;
+Handle_table<QWidget> controls;
+Handle_table<QTimer> timers;
+
+// The form's native window: it records mouse, key and wheel state and turns Qt's
+// notifications into the framework's events.
+class Zant_window : public QWidget {
+public:
+    Zant_window(Window_client* client) : client_(client) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setAcceptDrops(true);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    int64_t handle = 0;
+    Window_client* client_;
+    Point mouse;
+    button last_button = button::NO_B;
+    double wheel = 0;
+    double wheel_pending = 0;  // Qt's deltas since the last wheel event
+    St_key_info key;
+    bool was_shown = false;
+    bool closing = false;
+    int64_t alpha = 255;
+    QEventLoop* modal_loop = nullptr;
+
+    bool deliver(Event kind, int64_t control = 0) { return client_ && client_->native_event(kind, control); }
+
+    void record_mouse(const QPointF& at) {
+        mouse = {pt(at.x()), pt(at.y())};
+    }
+
+    void fill_modifiers(Qt::KeyboardModifiers m) {
+        key.shift = m & Qt::ShiftModifier;
+        key.ctrl = m & Qt::ControlModifier;
+        key.alt = m & Qt::AltModifier;
+        key.win = m & Qt::MetaModifier;
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        record_mouse(e->position());
+        deliver(Event::MOUSE_MOVE);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        record_mouse(e->position());
+        last_button = button_of(e->button());
+        deliver(Event::MOUSE_DOWN);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        record_mouse(e->position());
+        last_button = button_of(e->button());
+        deliver(Event::MOUSE_UP);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            deliver(Event::CLICK);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        record_mouse(e->position());
+        last_button = button_of(e->button());
+        deliver(Event::MOUSE_DOUBLE_CLICK);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        record_mouse(e->position());
+        // One standard notch (120) is a quarter: the platform's deltas × 0.5 / 240.
+        wheel_pending += e->angleDelta().y();
+        wheel = wheel_pending * 0.5 / 240.0;
+        wheel_pending = 0;
+        e->setAccepted(deliver(Event::MOUSE_WHEEL));
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        key = St_key_info();
+        fill_modifiers(e->modifiers());
+        key.toggled = false;
+        set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier));
+        bool handled = deliver(Event::KEY_DOWN) || key.handled;
+        if (handled) return;
+        QString text = e->text();
+        // Control characters other than Enter, Escape and Backspace are not typed text.
+        if (text.isEmpty()) return;
+        char16_t first = text[0].unicode();
+        if (first < 32 && first != '\r' && first != 27 && first != '\b') return;
+        Str typed = s(text);
+        key = St_key_info();
+        key.text = typed;
+        key.key = typed.byte_length() == 1 ? static_cast<unsigned char>(typed.text()[0]) : 0;
+        fill_modifiers(e->modifiers());
+        if (key.ctrl && key.alt) key.ctrl = false;  // AltGr
+        deliver(Event::KEY_PRESS);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        key = St_key_info();
+        fill_modifiers(e->modifiers());
+        set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier));
+        deliver(Event::KEY_UP);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (was_shown) deliver(Event::RESIZE);
+    }
+    void moveEvent(QMoveEvent*) override {
+        if (was_shown) deliver(Event::MOVED);
+    }
+    void showEvent(QShowEvent*) override {
+        was_shown = true;
+        deliver(Event::SHOWN);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) deliver(Event::ACTIVATED);
+        QWidget::changeEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (closing) {
+            e->ignore();
+            return;
+        }
+        if (deliver(Event::CLOSING)) {
+            e->ignore();
+            return;
+        }
+        closing = true;
+        e->accept();
+        if (modal_loop) modal_loop->quit();
+        deliver(Event::CLOSED);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        DynAStr list{argument(0)};
+        for (const QUrl& url : e->mimeData()->urls())
+            if (url.isLocalFile()) list.add(s(url.toLocalFile()));
+        if (list.count() < 2) return;
+        e->acceptProposedAction();
+        set_arguments(list);
+        deliver(Event::COMMAND);
+    }
+};
+
+Zant_window* window_of(int64_t handle) { return windows.get(handle); }
+
+// The window a column or control belongs to.
+Zant_window* owner_window(QWidget* w) { return w ? dynamic_cast<Zant_window*>(w->window()) : nullptr; }
+
+void deliver_from(QWidget* control, int64_t handle, Event kind) {
+    if (Zant_window* w = owner_window(control)) w->deliver(kind, handle);
+}
+
+}  // namespace
+
+QWidget* window_widget(int64_t window_handle) { return window_of(window_handle); }
+
+int64_t create_window(Window_client* client, const Str& font_name, double font_points) {
+    auto* w = new Zant_window(client);
+    if (!font_name.empty() || font_points > 0) {
+        QFont font = w->font();
+        if (!font_name.empty()) font.setFamily(q(font_name));
+        if (font_points > 0) font.setPointSizeF(font_points);
+        w->setFont(font);
+    }
+    w->resize(px(300), px(200));
+    w->handle = windows.add(w);
+    return w->handle;
+}
+
+void destroy_window(int64_t window) {
+    Zant_window* w = window_of(window);
+    if (!w) return;
+    windows.remove(window);
+    w->client_ = nullptr;  // no more events for a form that is going away
+    if (w->modal_loop) w->modal_loop->quit();
+    w->hide();
+    w->deleteLater();
+}
+
+bool window_exists(int64_t window) { return window_of(window) != nullptr; }
+
+void show_window(int64_t window) {
+    if (auto* w = window_of(window)) w->show();
+}
+
+void hide_window(int64_t window) {
+    if (auto* w = window_of(window)) w->hide();
+}
+
+void close_window(int64_t window) {
+    if (auto* w = window_of(window)) w->close();
+}
+
+bool window_visible(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->isVisible();
+}
+
+bool window_closing(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->closing;
+}
+
+void set_window_enabled(int64_t window, bool enabled) {
+    if (auto* w = window_of(window)) w->setEnabled(enabled);
+}
+
+void set_window_caption(int64_t window, const Str& caption) {
+    if (auto* w = window_of(window)) w->setWindowTitle(q(caption));
+}
+
+Str window_caption(int64_t window) {
+    auto* w = window_of(window);
+    return w ? s(w->windowTitle()) : Str();
+}
+
+Rect window_bounds(int64_t window) {
+    auto* w = window_of(window);
+    if (!w) return {};
+    QRect frame = w->frameGeometry();
+    return {pt(frame.x()), pt(frame.y()), pt(frame.width()), pt(frame.height())};
+}
+
+void set_window_bounds(int64_t window, const Rect& r) {
+    if (auto* w = window_of(window)) {
+        w->move(px(r.x), px(r.y));
+        QSize border = w->frameGeometry().size() - w->size();
+        w->resize(std::max(1, px(r.width) - border.width()), std::max(1, px(r.height) - border.height()));
+    }
+}
+
+void move_window(int64_t window, double x, double y) {
+    if (auto* w = window_of(window)) w->move(px(x), px(y));
+}
+
+void resize_window(int64_t window, double width, double height) {
+    if (auto* w = window_of(window)) {
+        QSize border = w->frameGeometry().size() - w->size();
+        w->resize(std::max(1, px(width) - border.width()), std::max(1, px(height) - border.height()));
+    }
+}
+
+double client_width(int64_t window) {
+    auto* w = window_of(window);
+    return w ? pt(w->width()) : 0;
+}
+
+double client_height(int64_t window) {
+    auto* w = window_of(window);
+    return w ? pt(w->height()) : 0;
+}
+
+Point client_origin(int64_t window) {
+    auto* w = window_of(window);
+    if (!w) return {};
+    QPoint origin = w->mapToGlobal(QPoint(0, 0));
+    return {pt(origin.x()), pt(origin.y())};
+}
+
+bool set_client_size(int64_t window, double width, double height) {
+    auto* w = window_of(window);
+    if (!w) return false;
+    w->resize(std::max(1, px(width)), std::max(1, px(height)));
+    return true;
+}
+
+void set_min_size(int64_t window, double width, double height) {
+    if (auto* w = window_of(window)) w->setMinimumSize(std::max(0, px(width)), std::max(0, px(height)));
+}
+
+state window_state(int64_t window) {
+    auto* w = window_of(window);
+    if (!w) return state::NORMAL;
+    if (w->isMinimized()) return state::MINIMIZED;
+    if (w->isMaximized()) return state::MAXIMIZED;
+    return state::NORMAL;
+}
+
+void set_window_state(int64_t window, state st) {
+    auto* w = window_of(window);
+    if (!w) return;
+    switch (st) {
+        case state::MINIMIZED: w->showMinimized(); break;
+        case state::MAXIMIZED: w->showMaximized(); break;  // the work area is the platform's
+        case state::NORMAL: w->showNormal(); break;
+    }
+}
+
+void set_borderless(int64_t window, bool borderless) {
+    auto* w = window_of(window);
+    if (!w) return;
+    bool visible = w->isVisible();
+    QRect geometry = w->geometry();
+    w->setWindowFlag(Qt::FramelessWindowHint, borderless);
+    w->setGeometry(geometry);  // changing the flags re-creates the window: keep it in place
+    if (visible) w->show();
+}
+
+void set_transparency(int64_t window, double t) {
+    auto* w = window_of(window);
+    if (!w || std::isnan(t)) return;
+    auto alpha = 255 - static_cast<int64_t>(std::nearbyint(t * 255));
+    w->alpha = alpha <= 0 ? 255 : std::min<int64_t>(alpha, 255);
+    w->setWindowOpacity(static_cast<double>(w->alpha) / 255.0);
+}
+
+int64_t transparency_alpha(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->alpha : 255;
+}
+
+void set_window_colors(int64_t window, int64_t background, int64_t foreground) {
+    auto* w = window_of(window);
+    if (!w) return;
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, color_of(background));
+    palette.setColor(QPalette::WindowText, color_of(foreground));
+    w->setAutoFillBackground(true);
+    w->setPalette(palette);
+}
+
+void repaint_window(int64_t window) {
+    if (auto* w = window_of(window)) w->update();
+}
+
+void focus_window(int64_t window) {
+    if (auto* w = window_of(window)) {
+        w->activateWindow();
+        w->setFocus();
+    }
+}
+
+Point mouse_position(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->mouse : Point{};
+}
+
+button mouse_button(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->last_button : button::NO_B;
+}
+
+double wheel_amount(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->wheel : 0;
+}
+
+const St_key_info& key_info(int64_t window) { return mutable_key_info(window); }
+
+St_key_info& mutable_key_info(int64_t window) {
+    static St_key_info nothing;
+    auto* w = window_of(window);
+    if (!w) {
+        nothing = St_key_info();
+        return nothing;
+    }
+    return w->key;
+}
+
+void run_modal(int64_t window) {
+    auto* w = window_of(window);
+    if (!w || w->modal_loop || w->closing) return;
+    QEventLoop loop;
+    QPointer<Zant_window> guard(w);
+    w->modal_loop = &loop;
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    loop.exec();
+    if (guard) {
+        guard->modal_loop = nullptr;
+        guard->setWindowModality(Qt::NonModal);
+    }
+}
+
+void end_modal(int64_t window) {
+    auto* w = window_of(window);
+    if (w && w->modal_loop) w->modal_loop->quit();
+}
+
+void call_later(int64_t ms, std::function<void()> fn) {
+    QTimer::singleShot(static_cast<int>(std::max<int64_t>(0, ms)), QApplication::instance(),
+                       std::move(fn));
+}
+
+// --- columns ---------------------------------------------------------------------------------
+
+int64_t create_column(int64_t window, int64_t parent, const Str& name, double width, double height,
+                      bool border) {
+    QWidget* host = columns.get(parent);
+    if (!host) host = window_of(window);
+    if (!host) return 0;
+    auto* column = new QFrame(host);
+    column->setObjectName(q(name));
+    column->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
+    column->setLineWidth(border ? 1 : 0);
+    column->setMouseTracking(true);  // moves over the empty area reach the form
+    column->resize(px(width), px(height));
+    column->show();
+    return columns.add_low(column);
+}
+
+void set_column_geometry_px(int64_t column, int64_t x, int64_t y, int64_t width, int64_t height) {
+    if (auto* c = columns.get(column))
+        c->setGeometry(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                       static_cast<int>(height));
+}
+
+int64_t column_width_px(int64_t column) {
+    auto* c = columns.get(column);
+    return c ? c->width() : 0;
+}
+
+int64_t column_height_px(int64_t column) {
+    auto* c = columns.get(column);
+    return c ? c->height() : 0;
+}
+
+void set_column_visible(int64_t column, bool visible) {
+    if (auto* c = columns.get(column)) c->setVisible(visible);
+}
+
+bool column_visible(int64_t column) {
+    auto* c = columns.get(column);
+    return c && !c->isHidden();
+}
+
+// --- controls --------------------------------------------------------------------------------
+
+int64_t create_control(int64_t window, int64_t column, control_kind kind, const Str& text,
+                       int64_t options) {
+    QWidget* host = columns.get(column);
+    if (!host) host = window_of(window);
+    if (!host) return 0;
+    QWidget* widget = nullptr;
+    switch (kind) {
+        case control_kind::LABEL: widget = new QLabel(q(text), host); break;
+        case control_kind::BUTTON: widget = new QPushButton(q(text), host); break;
+        case control_kind::CHECKBOX: widget = new QCheckBox(q(text), host); break;
+        case control_kind::EDIT: widget = new QLineEdit(q(text), host); break;
+        case control_kind::DATE: widget = new QDateEdit(host); break;
+        case control_kind::MEMO: {
+            auto* memo = new QPlainTextEdit(q(text), host);
+            // Option bits: 1 read-only, 2 no word wrap, 4 no scroll bars.
+            memo->setReadOnly(options & 1);
+            if (options & 2) memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+            if (options & 4) memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            widget = memo;
+            break;
+        }
+        case control_kind::COMBO: widget = new QComboBox(host); break;
+        case control_kind::LISTBOX: widget = new QListWidget(host); break;
+        case control_kind::PROGRESS: widget = new QProgressBar(host); break;
+        case control_kind::SEPARATOR: {
+            auto* line = new QFrame(host);
+            line->setFrameShape(QFrame::HLine);
+            widget = line;
+            break;
+        }
+        case control_kind::PANEL: widget = new QWidget(host); break;
+    }
+    int64_t handle = controls.add_low(widget);
+    if (auto* b = dynamic_cast<QPushButton*>(widget)) {
+        QObject::connect(b, &QPushButton::clicked, [b, handle] { deliver_from(b, handle, Event::CLICK); });
+    } else if (auto* c = dynamic_cast<QCheckBox*>(widget)) {
+        QObject::connect(c, &QCheckBox::toggled, [c, handle] { deliver_from(c, handle, Event::VALUE_CHANGE); });
+    } else if (auto* e = dynamic_cast<QLineEdit*>(widget)) {
+        if (options & 1) {  // numeric: digits, the separators and signs only
+            QObject::connect(e, &QLineEdit::textEdited, [e](const QString& t) {
+                QString kept;
+                for (QChar ch : t)
+                    if (QStringLiteral("0123456789.,+-").contains(ch)) kept += ch;
+                if (kept != t) e->setText(kept);
+            });
+        }
+        QObject::connect(e, &QLineEdit::textChanged, [e, handle] { deliver_from(e, handle, Event::VALUE_CHANGE); });
+    } else if (auto* m = dynamic_cast<QPlainTextEdit*>(widget)) {
+        QObject::connect(m, &QPlainTextEdit::textChanged, [m, handle] { deliver_from(m, handle, Event::VALUE_CHANGE); });
+    } else if (auto* d = dynamic_cast<QDateEdit*>(widget)) {
+        QObject::connect(d, &QDateEdit::dateChanged, [d, handle] { deliver_from(d, handle, Event::VALUE_CHANGE); });
+    } else if (auto* cb = dynamic_cast<QComboBox*>(widget)) {
+        QObject::connect(cb, &QComboBox::currentIndexChanged, [cb, handle] { deliver_from(cb, handle, Event::SELECTION_CHANGE); });
+    } else if (auto* l = dynamic_cast<QListWidget*>(widget)) {
+        QObject::connect(l, &QListWidget::currentRowChanged, [l, handle] { deliver_from(l, handle, Event::SELECTION_CHANGE); });
+    }
+    widget->show();
+    return handle;
+}
+
+void destroy_control(int64_t control) {
+    if (auto* c = controls.get(control)) {
+        controls.remove(control);
+        c->deleteLater();
+    }
+}
+
+void set_control_geometry_px(int64_t control, int64_t x, int64_t y, int64_t width, int64_t height) {
+    if (auto* c = controls.get(control))
+        c->setGeometry(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                       static_cast<int>(height));
+}
+
+int64_t control_preferred_width_px(int64_t control) {
+    auto* c = controls.get(control);
+    return c ? c->sizeHint().width() : 0;
+}
+
+int64_t control_preferred_height_px(int64_t control) {
+    auto* c = controls.get(control);
+    return c ? c->sizeHint().height() : 0;
+}
+
+void set_control_text(int64_t control, const Str& text) {
+    QWidget* c = controls.get(control);
+    if (auto* l = dynamic_cast<QLabel*>(c)) l->setText(q(text));
+    else if (auto* b = dynamic_cast<QAbstractButton*>(c)) b->setText(q(text));
+    else if (auto* e = dynamic_cast<QLineEdit*>(c)) e->setText(q(text));
+    else if (auto* m = dynamic_cast<QPlainTextEdit*>(c)) m->setPlainText(q(text));
+    else if (auto* cb = dynamic_cast<QComboBox*>(c)) cb->setCurrentText(q(text));
+}
+
+Str control_text(int64_t control) {
+    QWidget* c = controls.get(control);
+    if (auto* l = dynamic_cast<QLabel*>(c)) return s(l->text());
+    if (auto* b = dynamic_cast<QAbstractButton*>(c)) return s(b->text());
+    if (auto* e = dynamic_cast<QLineEdit*>(c)) return s(e->text());
+    if (auto* m = dynamic_cast<QPlainTextEdit*>(c)) return s(m->toPlainText());
+    if (auto* cb = dynamic_cast<QComboBox*>(c)) return s(cb->currentText());
+    return Str();
+}
+
+void set_control_enabled(int64_t control, bool enabled) {
+    if (auto* c = controls.get(control)) c->setEnabled(enabled);
+}
+
+bool control_enabled(int64_t control) {
+    auto* c = controls.get(control);
+    return c && c->isEnabled();
+}
+
+void set_control_visible(int64_t control, bool visible) {
+    if (auto* c = controls.get(control)) c->setVisible(visible);
+}
+
+bool control_visible(int64_t control) {
+    auto* c = controls.get(control);
+    return c && !c->isHidden();
+}
+
+void set_control_checked(int64_t control, bool checked) {
+    if (auto* b = dynamic_cast<QAbstractButton*>(controls.get(control))) b->setChecked(checked);
+}
+
+bool control_checked(int64_t control) {
+    auto* b = dynamic_cast<QAbstractButton*>(controls.get(control));
+    return b && b->isChecked();
+}
+
+void set_control_colors(int64_t control, int64_t background, int64_t foreground) {
+    auto* c = controls.get(control);
+    if (!c) return;
+    QPalette palette = c->palette();
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, color_of(background));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, color_of(foreground));
+    c->setAutoFillBackground(true);
+    c->setPalette(palette);
+}
+
+void set_control_read_only(int64_t control, bool read_only) {
+    QWidget* c = controls.get(control);
+    if (auto* e = dynamic_cast<QLineEdit*>(c)) e->setReadOnly(read_only);
+    if (auto* m = dynamic_cast<QPlainTextEdit*>(c)) m->setReadOnly(read_only);
+}
+
+void set_control_items(int64_t control, const DynAStr& items) {
+    QWidget* c = controls.get(control);
+    QStringList list;
+    for (const auto& item : items) list << q(item);
+    if (auto* cb = dynamic_cast<QComboBox*>(c)) {
+        QSignalBlocker quiet(cb);
+        cb->clear();
+        cb->addItems(list);
+    } else if (auto* l = dynamic_cast<QListWidget*>(c)) {
+        QSignalBlocker quiet(l);
+        l->clear();
+        l->addItems(list);
+    }
+}
+
+int64_t control_selected(int64_t control) {
+    QWidget* c = controls.get(control);
+    if (auto* cb = dynamic_cast<QComboBox*>(c)) return cb->currentIndex();
+    if (auto* l = dynamic_cast<QListWidget*>(c)) return l->currentRow();
+    return -1;
+}
+
+void set_control_selected(int64_t control, int64_t index) {
+    QWidget* c = controls.get(control);
+    if (auto* cb = dynamic_cast<QComboBox*>(c)) cb->setCurrentIndex(static_cast<int>(index));
+    if (auto* l = dynamic_cast<QListWidget*>(c)) l->setCurrentRow(static_cast<int>(index));
+}
+
+void set_control_value(int64_t control, int64_t value) {
+    if (auto* p = dynamic_cast<QProgressBar*>(controls.get(control))) p->setValue(static_cast<int>(value));
+}
+
+void focus_control(int64_t control) {
+    if (auto* c = controls.get(control)) c->setFocus();
+}
+
+void click_control(int64_t control) {
+    if (auto* b = dynamic_cast<QAbstractButton*>(controls.get(control))) b->click();
+}
+
+// --- timers ----------------------------------------------------------------------------------
+
+int64_t create_timer(int64_t window, int64_t interval_ms) {
+    auto* w = window_of(window);
+    if (!w) return 0;
+    auto* timer = new QTimer(w);
+    timer->setInterval(static_cast<int>(std::clamp<int64_t>(interval_ms, 0, INT32_MAX)));
+    int64_t handle = timers.add_low(timer);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        auto* owner = dynamic_cast<Zant_window*>(timer->parent());
+        if (owner && owner->client_ && !QCoreApplication::closingDown()) owner->client_->native_timer(handle);
+    });
+    timer->start();
+    return handle;
+}
+
+void destroy_timer(int64_t timer) {
+    if (auto* t = timers.get(timer)) {
+        timers.remove(timer);
+        t->stop();
+        t->deleteLater();
+    }
+}
+
+void set_timer_interval(int64_t timer, int64_t interval_ms) {
+    if (auto* t = timers.get(timer)) t->setInterval(static_cast<int>(std::clamp<int64_t>(interval_ms, 0, INT32_MAX)));
+}
+
+void set_timer_enabled(int64_t timer, bool enabled) {
+    auto* t = timers.get(timer);
+    if (!t) return;
+    if (enabled && !t->isActive()) t->start();
+    if (!enabled) t->stop();
+}
+
+bool timer_enabled(int64_t timer) {
+    auto* t = timers.get(timer);
+    return t && t->isActive();
+}
+
+// --- dialogs -------------------------------------------------------------------------------
+
+Str run_file_dialog(int64_t window, bool save, const Str& title, const Str& filter,
+                    const Str& initial_directory, const Str& file_name) {
+    // "Name|*.a;*.b|Other|*.c" becomes Qt's "Name (*.a *.b);;Other (*.c)".
+    QStringList parts = q(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    QString start = q(initial_directory) + q(file_name);
+    QWidget* parent = window_of(window);
+    QString chosen = save ? QFileDialog::getSaveFileName(parent, q(title), start, filters.join(";;"))
+                          : QFileDialog::getOpenFileName(parent, q(title), start, filters.join(";;"));
+    return s(chosen);
+}
+
+bool platform_message_box(int64_t window, const Str& title, const Str& text, bool question) {
+    QWidget* parent = window_of(window);
+    if (question)
+        return QMessageBox::question(parent, q(title), q(text)) == QMessageBox::Yes;
+    QMessageBox::information(parent, q(title), q(text));
+    return true;
+}
+
+}  // namespace quovex::native

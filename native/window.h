@@ -1,0 +1,134 @@
+#pragma once
+// Native windows, layout columns, standard controls and timers, known to the framework only by
+// handles. Geometry crosses this boundary in points (1/72 inch), except where a name says px.
+
+#include <cstdint>
+#include <functional>
+
+#include "native/events.h"
+#include "runtime/dyn_array.h"
+#include "runtime/str.h"
+
+namespace quovex::native {
+
+// What a native window and its controls report to their form. The form decides what runs
+// when (queueing, coalescing) and calls its hooks. `control` is the control's handle, 0 for
+// the window itself. The result means "handled" for MOUSE_WHEEL and "keep open" for CLOSING.
+class Window_client {
+public:
+    virtual bool native_event(event kind, int64_t control) = 0;
+    // A timer fired; `timer` is its handle.
+    virtual void native_timer(int64_t timer) = 0;
+
+protected:
+    ~Window_client() = default;
+};
+
+struct Point {
+    double x = 0, y = 0;
+};
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// --- windows -----------------------------------------------------------------------------
+// A new window is 300 × 200 points, accepts dropped files and previews keys.
+int64_t create_window(Window_client* client, const Str& font_name, double font_points);
+void destroy_window(int64_t window);
+bool window_exists(int64_t window);
+void show_window(int64_t window);
+void hide_window(int64_t window);
+// Asks the window to close: the close query (CLOSING) runs first.
+void close_window(int64_t window);
+bool window_visible(int64_t window);
+bool window_closing(int64_t window);
+void set_window_enabled(int64_t window, bool enabled);
+void set_window_caption(int64_t window, const Str& caption);
+Str window_caption(int64_t window);
+Rect window_bounds(int64_t window);  // outer frame
+void set_window_bounds(int64_t window, const Rect& r);
+void move_window(int64_t window, double x, double y);
+void resize_window(int64_t window, double width, double height);
+double client_width(int64_t window);
+double client_height(int64_t window);
+Point client_origin(int64_t window);  // screen position of the client area
+// Sets the client size; false when the platform cannot (the caller then sizes the frame).
+bool set_client_size(int64_t window, double width, double height);
+void set_min_size(int64_t window, double width, double height);
+state window_state(int64_t window);
+void set_window_state(int64_t window, state s);
+void set_borderless(int64_t window, bool borderless);
+// 0 = opaque … 1 = invisible; alpha = 255 − round(t × 255), and alpha ≤ 0 shows opaque.
+void set_transparency(int64_t window, double t);
+int64_t transparency_alpha(int64_t window);  // 255 when opaque
+void set_window_colors(int64_t window, int64_t background, int64_t foreground);
+void repaint_window(int64_t window);
+void focus_window(int64_t window);
+// Mouse, key and wheel state recorded before the event being delivered.
+Point mouse_position(int64_t window);  // client coordinates, points
+button mouse_button(int64_t window);
+double wheel_amount(int64_t window);
+const St_key_info& key_info(int64_t window);
+St_key_info& mutable_key_info(int64_t window);
+
+// --- modal loops ----------------------------------------------------------------------------
+// Runs a nested event loop until end_modal(window) or until the window closes.
+void run_modal(int64_t window);
+void end_modal(int64_t window);
+
+// Runs `fn` once on the event loop after `ms` milliseconds (0: as soon as the loop runs).
+void call_later(int64_t ms, std::function<void()> fn);
+
+// --- layout columns (panels) ------------------------------------------------------------
+// A column lives on the window or inside another column (`parent` column handle, 0 = none).
+int64_t create_column(int64_t window, int64_t parent, const Str& name, double width, double height,
+                      bool border);
+void set_column_geometry_px(int64_t column, int64_t x, int64_t y, int64_t width, int64_t height);
+int64_t column_width_px(int64_t column);
+int64_t column_height_px(int64_t column);
+void set_column_visible(int64_t column, bool visible);
+bool column_visible(int64_t column);
+
+// --- controls ------------------------------------------------------------------------------
+QUOVEX_ENUM(control_kind, LABEL, BUTTON, CHECKBOX, EDIT, DATE, MEMO, COMBO, LISTBOX, PROGRESS,
+            SEPARATOR, PANEL)
+int64_t create_control(int64_t window, int64_t column, control_kind kind, const Str& text,
+                       int64_t options);
+void destroy_control(int64_t control);
+void set_control_geometry_px(int64_t control, int64_t x, int64_t y, int64_t width, int64_t height);
+// The size the control asks for (its size hint), in pixels.
+int64_t control_preferred_width_px(int64_t control);
+int64_t control_preferred_height_px(int64_t control);
+void set_control_text(int64_t control, const Str& text);
+Str control_text(int64_t control);
+void set_control_enabled(int64_t control, bool enabled);
+bool control_enabled(int64_t control);
+void set_control_visible(int64_t control, bool visible);
+bool control_visible(int64_t control);
+void set_control_checked(int64_t control, bool checked);
+bool control_checked(int64_t control);
+void set_control_colors(int64_t control, int64_t background, int64_t foreground);
+void set_control_read_only(int64_t control, bool read_only);
+void set_control_items(int64_t control, const DynAStr& items);  // combo and list box
+int64_t control_selected(int64_t control);
+void set_control_selected(int64_t control, int64_t index);
+void set_control_value(int64_t control, int64_t value);  // progress
+void focus_control(int64_t control);
+// Presses a button as a click of the user would (CLICK is raised).
+void click_control(int64_t control);
+
+// --- timers --------------------------------------------------------------------------------
+int64_t create_timer(int64_t window, int64_t interval_ms);
+void destroy_timer(int64_t timer);
+void set_timer_interval(int64_t timer, int64_t interval_ms);
+void set_timer_enabled(int64_t timer, bool enabled);
+bool timer_enabled(int64_t timer);
+
+// --- dialogs and boxes ----------------------------------------------------------------------
+// The platform's file dialog; returns the chosen path, or "" when cancelled.
+Str run_file_dialog(int64_t window, bool save, const Str& title, const Str& filter,
+                    const Str& initial_directory, const Str& file_name);
+// The platform's message box; true for Yes (a plain message returns true).
+bool platform_message_box(int64_t window, const Str& title, const Str& text, bool question);
+
+}  // namespace quovex::native

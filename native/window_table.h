@@ -1,0 +1,13 @@
+#pragma once
+// Inside native/ only: the widget behind a window handle, for the pieces of this layer that
+// attach things to windows (menus, dialogs, painting).
+
+#include <cstdint>
+
+class QWidget;
+
+namespace quovex::native {
+
+QWidget* window_widget(int64_t window_handle);
+
+}  // namespace quovex::native

@@ -1,0 +1,154 @@
+#include "native/menu_popup.h"
+#include "native/menu_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quovex::native {
+namespace {
+
+Menu_entry item(const char* name, const char* caption, int64_t tag) {
+    Menu_entry e;
+    e.name = Str(name);
+    e.caption = Str(caption);
+    e.tag = tag;
+    return e;
+}
+
+// OPEN, a separator, a disabled SAVE, a checked GRID and a VIEW submenu holding FIT, then
+// an empty (so disabled) MORE submenu.
+std::vector<Menu_entry> sample_entries() {
+    std::vector<Menu_entry> entries{item("OPEN", "&Open\tCtrl+O", 0), item("-", "-", 1),
+                                    item("SAVE", "Save", 2),          item("GRID", "Grid", 3),
+                                    item("VIEW", "View", 4),          item("MORE", "More", 6)};
+    entries[2].disabled = true;
+    entries[3].checked = true;
+    entries[4].opens_submenu = true;
+    entries[4].children.push_back(item("FIT", "Fit\tF", 5));
+    entries[5].opens_submenu = true;
+    entries[5].disabled = true;
+    return entries;
+}
+
+TEST(MenuBuild, ActionsMatchTheEntries) {
+    std::unique_ptr<QMenu> menu(build_menu(sample_entries(), nullptr));
+    QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 6);
+
+    // The caption goes through whole; QMenu shows the part after the tab as the shortcut.
+    EXPECT_EQ(actions[0]->text(), "&Open\tCtrl+O");
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_FALSE(actions[0]->isCheckable());
+    EXPECT_EQ(actions[0]->data().toLongLong(), 0);
+
+    EXPECT_TRUE(actions[1]->isSeparator());
+
+    EXPECT_EQ(actions[2]->text(), "Save");
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_EQ(actions[2]->data().toLongLong(), 2);
+
+    EXPECT_TRUE(actions[3]->isCheckable());
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_TRUE(actions[3]->isEnabled());
+
+    QMenu* view = actions[4]->menu();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(actions[4]->text(), "View");
+    EXPECT_TRUE(actions[4]->isEnabled());
+    ASSERT_EQ(view->actions().size(), 1);
+    EXPECT_EQ(view->actions()[0]->text(), "Fit\tF");
+    EXPECT_EQ(view->actions()[0]->data().toLongLong(), 5);
+
+    ASSERT_NE(actions[5]->menu(), nullptr);
+    EXPECT_FALSE(actions[5]->isEnabled());
+    EXPECT_TRUE(actions[5]->menu()->actions().isEmpty());
+}
+
+TEST(MenuBuild, ParentOwnsTheMenu) {
+    QWidget window;
+    QMenu* menu = build_menu({item("A", "a", 0)}, &window);
+    EXPECT_EQ(menu->parent(), &window);
+    EXPECT_TRUE(menu->isWindow());  // still a popup, not a child widget of the window
+}
+
+TEST(MenuBuild, ShortcutLabelWidensTheMenu) {
+    std::unique_ptr<QMenu> plain(build_menu({item("A", "Open", 0)}, nullptr));
+    std::unique_ptr<QMenu> labelled(build_menu({item("A", "Open\tCtrl+Shift+O", 0)}, nullptr));
+    // The label sits in a column of its own, so the menu grows by more than the bare text.
+    EXPECT_GT(labelled->sizeHint().width(), plain->sizeHint().width());
+}
+
+// Once the menu runs, walks the open popups: each step makes the action with that text
+// active in the innermost popup and presses a key on it (Right opens a submenu, Return
+// chooses, Escape closes).
+void drive_popup(std::vector<std::pair<QString, Qt::Key>> steps) {
+    if (steps.empty()) return;
+    QTimer::singleShot(10, [steps] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) return;
+        auto [text, key] = steps.front();
+        for (QAction* action : popup->actions()) {
+            if (action->text() == text) popup->setActiveAction(action);
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(popup, &press);
+        drive_popup({steps.begin() + 1, steps.end()});
+    });
+}
+
+// A menu that the driver failed to close would block its test for ever; this closes it and
+// fails the test instead.
+class MenuShow : public testing::Test {
+  protected:
+    void SetUp() override {
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the menu was still open";
+            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        watchdog_.start(5000);
+    }
+
+  private:
+    QTimer watchdog_;
+};
+
+TEST_F(MenuShow, ReturnsTheChosenTag) {
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    drive_popup({{"Grid", Qt::Key_Return}});
+    EXPECT_EQ(show_menu(sample_entries(), &window, 10, 10), 3);
+}
+
+TEST_F(MenuShow, ReturnsTheTagOfASubmenuItem) {
+    drive_popup({{"View", Qt::Key_Right}, {"Fit\tF", Qt::Key_Return}});
+    EXPECT_EQ(show_menu(sample_entries(), nullptr, 0, 0), 5);
+}
+
+TEST_F(MenuShow, SubmenuParentIsNoChoice) {
+    drive_popup({{"View", Qt::Key_Return}, {"", Qt::Key_Escape}, {"", Qt::Key_Escape}});
+    EXPECT_EQ(show_menu(sample_entries(), nullptr, 0, 0), -1);
+}
+
+TEST_F(MenuShow, PopupWithoutAWindowStillRuns) {
+    drive_popup({{"Grid", Qt::Key_Return}});
+    EXPECT_EQ(popup_menu(0, sample_entries(), 5, 5), 3);
+}
+
+TEST_F(MenuShow, NothingChosenGivesMinusOne) {
+    drive_popup({{"", Qt::Key_Escape}});
+    EXPECT_EQ(show_menu(sample_entries(), nullptr, 0, 0), -1);
+}
+
+}  // namespace
+}  // namespace quovex::native
