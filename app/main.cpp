@@ -1,11 +1,13 @@
-// Program entry: answers --version and --help; the viewer window itself is not wired in yet,
-// so a plain start only prepares the language files and says so.
+// Program entry: --version and --help answer at once; otherwise the main window opens with the
+// files or folders named on the command line.
 
 #include <cstdio>
 #include <string_view>
 
 #include "app/version.h"
-#include "runtime/localize_str.h"
+#include "native/application.h"
+#include "native/system.h"
+#include "viewer/vistrel.h"
 
 namespace {
 
@@ -32,8 +34,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    quovex::Localize_str::program().start_up();
-    std::fputs("Quovex: the viewer window is not available in this build yet.\n", stderr);
-    std::fputs(kUsage, stderr);
-    return 0;
+    quovex::native::set_program_arguments(argc, argv);
+    quovex::native::create_application(argc, argv);
+    return quovex::C_Vistrel::start();
 }

@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -80,11 +82,22 @@ TEST(MenuBuild, ParentOwnsTheMenu) {
     EXPECT_TRUE(menu->isWindow());  // still a popup, not a child widget of the window
 }
 
-TEST(MenuBuild, ShortcutLabelWidensTheMenu) {
-    std::unique_ptr<QMenu> plain(build_menu({item("A", "Open", 0)}, nullptr));
-    std::unique_ptr<QMenu> labelled(build_menu({item("A", "Open\tCtrl+Shift+O", 0)}, nullptr));
-    // The label sits in a column of its own, so the menu grows by more than the bare text.
-    EXPECT_GT(labelled->sizeHint().width(), plain->sizeHint().width());
+TEST(MenuBuild, ShortcutLabelIsRightAligned) {
+    std::unique_ptr<QMenu> menu(build_menu(
+        {item("A", "Open\tX", 0), item("B", "A much longer caption than Open", 1)}, nullptr));
+    menu->resize(menu->sizeHint());
+    QImage image = menu->grab().toImage();
+    QRect row = menu->actionGeometry(menu->actions()[0]);
+    // Inset so that the menu's frame, which the row touches, does not count as ink.
+    QRect inside = row.adjusted(3, 3, -3, -3);
+    int rightmost_ink = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) rightmost_ink = std::max(rightmost_ink, x);
+        }
+    }
+    // Shown inline, "X" would end just after "Open", well left of the row's middle.
+    EXPECT_GT(rightmost_ink, row.left() + row.width() * 3 / 4);
 }
 
 // Once the menu runs, walks the open popups: each step makes the action with that text

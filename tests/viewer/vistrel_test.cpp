@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "framework/screen.h"
+#include "native/system.h"
+#include "runtime/config.h"
+#include "support/temp_dir.h"
+#include "viewer/captions.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+namespace {
+
+using test_support::Scoped_env;
+using test_support::Temp_dir;
+
+// A main window opened with the given arguments, in a settings store of its own.
+class MainWindow : public ::testing::Test {
+protected:
+    Temp_dir dir;
+    Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
+    Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
+    DynAStr saved_arguments;
+    Ref<C_Vistrel> window;
+
+    void SetUp() override {
+        for (int64_t i = 0; i < native::argument_count(); ++i) saved_arguments.add(native::argument(i));
+    }
+    void TearDown() override {
+        window->destroy();
+        native::set_arguments(saved_arguments);
+    }
+
+    void open_with(std::initializer_list<std::string> args) {
+        DynAStr list{Str("/usr/bin/quovex")};
+        for (const auto& a : args) list.add(Str(a));
+        native::set_arguments(list);
+        window = C_Vistrel::create();
+    }
+
+    Ref<C_Config> store() { return C_Config::open_for_write("Vistrel", area::USER, "Main"); }
+};
+
+TEST_F(MainWindow, NoArgumentsGiveTheEmptyWindow) {
+    open_with({});
+    EXPECT_TRUE(window->dir.empty());
+    EXPECT_TRUE(window->cur_file.empty());
+    EXPECT_EQ(window->base_caption, "Quovex v1.2 Solvane");
+    EXPECT_TRUE(window->caption.starts_with("Quovex v1.2 Solvane - "));
+    EXPECT_FALSE(window->placement_loading);
+    EXPECT_FALSE(window->initialising);
+    EXPECT_TRUE(window->timer_1->enabled());
+    EXPECT_FALSE(window->timer_2->enabled());
+    EXPECT_FALSE(window->timer_gif->enabled());
+    EXPECT_TRUE(window->pb->fill);
+    EXPECT_EQ(window->pb->column, "COL_1");
+}
+
+TEST_F(MainWindow, OneFileOpensItAndItsDirectory) {
+    std::string photo = dir.write("photos/cat.jpg", "x");
+    open_with({photo});
+    EXPECT_EQ(window->cur_file, photo);
+    EXPECT_EQ(window->dir, dir.path("photos"));
+    EXPECT_TRUE(window->single);
+}
+
+TEST_F(MainWindow, ADirectoryOpensTheDirectoryView) {
+    dir.write("photos/cat.jpg", "x");
+    open_with({dir.path("photos") + "/"});
+    EXPECT_EQ(window->dir, dir.path("photos"));
+    EXPECT_FALSE(window->single);
+    EXPECT_TRUE(window->scanning);
+    EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("photos") + " ... scanning");
+}
+
+TEST_F(MainWindow, PathSplitAtABlankIsJoinedAgain) {
+    std::string photo = dir.write("my photos/a cat.jpg", "x");
+    open_with({dir.path("my"), "photos/a", "cat.jpg"});
+    EXPECT_EQ(window->cur_file, photo);
+}
+
+TEST_F(MainWindow, MissingFileOpensItsParentDirectory) {
+    dir.write("photos/cat.jpg", "x");
+    open_with({dir.path("photos/gone.jpg"), "x"});
+    EXPECT_EQ(window->dir, dir.path("photos"));
+    EXPECT_FALSE(window->single);
+}
+
+TEST_F(MainWindow, NothingOpensForAPathWithoutAnExistingParent) {
+    open_with({dir.path("no/such/place.jpg")});
+    EXPECT_TRUE(window->dir.empty());
+}
+
+TEST_F(MainWindow, SingleAlwaysKeepsDirectoriesClosed) {
+    // The settings are read after the command line, so the window opens first and then
+    // interprets the directory argument with Single_always in force.
+    store()->write_bool("Single_always", true);
+    dir.write("photos/cat.jpg", "x");
+    DynAStr list{Str("/usr/bin/quovex"), Str(dir.path("photos"))};
+    native::set_arguments(DynAStr{Str("/usr/bin/quovex")});
+    window = C_Vistrel::create();
+    native::set_arguments(list);
+    window->open_from_arguments();
+    EXPECT_TRUE(window->dir.empty());
+}
+
+TEST_F(MainWindow, DroppedFilesArriveAsACommand) {
+    open_with({});
+    std::string photo = dir.write("drop/dog.png", "x");
+    native::set_arguments(DynAStr{Str("/usr/bin/quovex"), Str(photo)});
+    window->native_event(event::COMMAND, 0);
+    EXPECT_EQ(window->cur_file, photo);
+}
+
+TEST_F(MainWindow, SettingsAreClampedWhenRead) {
+    struct Case {
+        int64_t stored_w, stored_h, want_w, want_h;
+    } cases[] = {{5, 100, 256, 100}, {4000, 1600, 256, 192}, {2047, 8, 2047, 8}, {8, 1599, 8, 1599}};
+    open_with({});
+    for (const auto& c : cases) {
+        store()->write_int("Thumb_w", c.stored_w);
+        store()->write_int("Thumb_h", c.stored_h);
+        window->additional->load_settings();
+        EXPECT_EQ(window->additional->thumb_w, c.want_w) << c.stored_w;
+        EXPECT_EQ(window->additional->thumb_h, c.want_h) << c.stored_h;
+    }
+    EXPECT_DOUBLE_EQ(window->collage_scale, 2.0);  // 1599 / 192 is past the upper limit
+}
+
+TEST_F(MainWindow, ModeAndOrderOutOfRangeKeepTheirValues) {
+    open_with({});
+    store()->write_int("Mode", 2);
+    store()->write_int("Order", 4);
+    window->additional->load_settings();
+    store()->write_int("Mode", 3);
+    store()->write_int("Order", -1);
+    window->additional->load_settings();
+    EXPECT_EQ(window->additional->mode, mode_view::CAPTIONS);
+    EXPECT_EQ(window->additional->order, sort_by::BY_MODIFY);
+}
+
+TEST_F(MainWindow, SavedSettingsReadBack) {
+    open_with({});
+    auto& a = *window->additional;
+    a.mode = mode_view::THUMB;
+    a.order = sort_by::BY_SIZE;
+    a.descendant = true;
+    a.thumb_w = 300;
+    a.thumb_h = 96;
+    a.single_always = true;
+    a.save_settings();
+    a.mode = mode_view::COLLAGE;
+    a.thumb_h = 192;
+    a.load_settings();
+    EXPECT_EQ(a.mode, mode_view::THUMB);
+    EXPECT_EQ(a.order, sort_by::BY_SIZE);
+    EXPECT_TRUE(a.descendant);
+    EXPECT_EQ(a.thumb_w, 300);
+    EXPECT_EQ(a.thumb_h, 96);
+    EXPECT_TRUE(a.single_always);
+    EXPECT_DOUBLE_EQ(window->collage_scale, 0.5);
+}
+
+TEST_F(MainWindow, PlacementIsNotSavedWhileBorderless) {
+    open_with({});
+    window->positioned = true;
+    window->show();
+    window->set_borderless(true);
+    window->on_moved();
+    EXPECT_FALSE(store()->exists("Left"));
+    window->set_borderless(false);
+    window->on_moved();
+    EXPECT_TRUE(store()->exists("Left"));
+}
+
+TEST(Captions, TextsOfTheMainWindow) {
+    EXPECT_EQ(image_caption("Quovex v1.2", "/p/a.png", 10, 20, 1536), "Quovex v1.2 - /p/a.png 10x20 1.5 KBytes");
+    EXPECT_EQ(image_caption("Q", "/p/a.png", 10, 20, 0), "Q - /p/a.png 10x20 ");
+    EXPECT_EQ(directory_caption("Q", "/p", "files", 12), "Q - /p [files:12]");
+    EXPECT_EQ(scanning_caption("Q", "/p"), "Q - /p ... scanning");
+}
+
+TEST(Captions, ProductWordFollowsTheProgramFile) {
+    EXPECT_EQ(with_product_name("Quovex v1.2 - Quovex", "/usr/bin/quovex"), "Quovex v1.2 - Quovex");
+    EXPECT_EQ(with_product_name("Quovex v1.2 - Quovex", "/opt/bin/viewer.bin"), "Viewer v1.2 - Viewer");
+    EXPECT_EQ(with_product_name("Quovex v1.2", "/home/me/bildwerk"), "Bildwerk v1.2");
+    EXPECT_EQ(with_product_name("Quovex", ""), "Quovex");
+}
+
+}  // namespace
+}  // namespace quovex

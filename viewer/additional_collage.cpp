@@ -1,0 +1,64 @@
+#include "viewer/additional_collage.h"
+
+#include <algorithm>
+
+#include "native/system.h"
+#include "runtime/config.h"
+#include "viewer/captions.h"
+#include "viewer/release_history.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+
+namespace {
+
+Ref<C_Config> view_store(bool write) {
+    return write ? C_Config::open_for_write("Vistrel", area::USER, "Main")
+                 : C_Config::open_for_read("Vistrel", area::USER, "Main");
+}
+
+}  // namespace
+
+void C_Additional_collage::init_history() {
+    version_label = quovex::version_label(release_history());
+    window.lock()->base_caption = "Quovex v" + version_label;
+}
+
+void C_Additional_collage::set_caption(const Str& text) {
+    caption = with_product_name(text, native::argument(0));
+    if (!full_screen) window.lock()->set_caption(caption);
+}
+
+void C_Additional_collage::load_settings() {
+    auto store = view_store(false);
+    int64_t stored_mode = store->read_int("Mode");
+    if (stored_mode >= 0 && stored_mode <= 2) mode = static_cast<mode_view>(stored_mode);
+    int64_t stored_order = store->read_int("Order");
+    if (stored_order >= 0 && stored_order <= 4) order = static_cast<sort_by>(stored_order);
+    descendant = store->read_bool("Descendant");
+    full_screen = store->read_bool("Full_screen");
+    single_always = store->read_bool("Single_always");
+    thumb_w = store->read_int("Thumb_w");
+    if (thumb_w < 8 || thumb_w > 2047) thumb_w = kThumbWidth;
+    thumb_h = store->read_int("Thumb_h");
+    if (thumb_h < 8 || thumb_h > 1599) thumb_h = kThumbHeight;
+
+    Ref<C_Vistrel> w = window.lock();
+    w->collage_scale = std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+    w->pb->invalidate();
+    native::monitor_count();  // the monitor list is read afresh
+    if (full_screen) w->tick_start();  // the tick applies it
+}
+
+void C_Additional_collage::save_settings() const {
+    auto store = view_store(true);
+    store->write_int("Mode", static_cast<int64_t>(mode));
+    store->write_int("Order", static_cast<int64_t>(order));
+    store->write_bool("Descendant", descendant);
+    store->write_int("Thumb_w", thumb_w);
+    store->write_int("Thumb_h", thumb_h);
+    store->write_bool("Full_screen", full_screen);
+    store->write_bool("Single_always", single_always);
+}
+
+}  // namespace quovex

@@ -1,0 +1,49 @@
+#pragma once
+// The main window's companion: the persisted view settings, the caption and (as the views
+// arrive) the clipboard and file commands.
+
+#include <cstdint>
+
+#include "runtime/date_time.h"
+#include "runtime/enum_names.h"
+#include "runtime/object.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+class C_Vistrel;
+
+QUOVEX_ENUM(mode_view, COLLAGE, THUMB, CAPTIONS)
+QUOVEX_ENUM(sort_by, BY_DIM, BY_NAME, BY_SIZE, BY_CREATE, BY_MODIFY)
+
+class C_Additional_collage : public Zant_class<C_Additional_collage> {
+public:
+    static constexpr int64_t kThumbWidth = 256, kThumbHeight = 192;
+
+    Weak<C_Vistrel> window;
+    mode_view mode = mode_view::COLLAGE;
+    sort_by order = sort_by::BY_DIM;
+    bool descendant = false;
+    int64_t thumb_w = kThumbWidth;
+    int64_t thumb_h = kThumbHeight;
+    bool full_screen = false;
+    bool single_always = false;
+    bool auto_save = false;
+    Str caption;
+    bool hint_visible = false;
+    int64_t hint_index = 0;
+    date_time hint_toggle_time = 0;
+    date_time hint_blink_time = 0;
+    Str version_label;
+
+    // Sets the window's base caption from the release history: "Quovex v" + label.
+    void init_history();
+    // Keeps the caption (with the product name of the program file) and shows it unless the
+    // window is full screen.
+    void set_caption(const Str& text);
+    // Reads and clamps the seven view settings; writes them all back.
+    void load_settings();
+    void save_settings() const;
+};
+
+}  // namespace quovex
