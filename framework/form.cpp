@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/heartbeat.h"
 #include "framework/screen.h"
 #include "native/application.h"
 #include "native/system.h"
@@ -162,6 +163,7 @@ bool C_Form::event_begin(event kind, const Ref<C_Control>& control) {
             if (wait_depth == 0) busy_sender_name = sender_name();
             scr->active_form = Weak<C_Form>(Ref<C_Form>(this));
         }
+        if (wait_depth == 0) long_operation_started(this);
         ++wait_depth;
     }
     return true;
@@ -196,6 +198,7 @@ void C_Form::event_end(event) {
         event_stack.pop_back();
     }
     if (wait_cursor && wait_depth > 0 && --wait_depth == 0) {
+        long_operation_ended(this);
         Ref<C_Screen> scr = screen.lock();
         if (scr->active_form.lock().get() == this) scr->active_form = Weak<C_Form>();
     }

@@ -39,13 +39,10 @@ void add_entries(QMenu* menu, const std::vector<Menu_entry>& entries) {
     }
 }
 
-// Qt places widgets in device-independent units; our client coordinates are device pixels.
+// Window geometry in this layer is in Qt's logical pixels, the units widgets are placed in.
 QPoint to_global(QWidget* parent, int64_t x, int64_t y) {
-    if (!parent) return QPoint(static_cast<int>(x), static_cast<int>(y));
-    qreal ratio = parent->devicePixelRatioF();
-    return parent
-        ->mapToGlobal(QPointF(static_cast<qreal>(x) / ratio, static_cast<qreal>(y) / ratio))
-        .toPoint();
+    QPoint at(static_cast<int>(x), static_cast<int>(y));
+    return parent ? parent->mapToGlobal(at) : at;
 }
 
 }  // namespace
