@@ -7,10 +7,16 @@ namespace quovex {
 namespace {
 
 // Holders are recycled per thread so that short-lived objects do not allocate one each.
+// A thread's pool goes before the program's static objects do; references those still hold
+// are then released without the pool (pool_gone is trivial, so it outlives the pool).
+thread_local bool pool_gone = false;
+
 struct Holder_pool {
     std::vector<Ref_holder*> free;
     ~Holder_pool() {
         for (Ref_holder* h : free) delete h;
+        free.clear();
+        pool_gone = true;
     }
 };
 
@@ -25,7 +31,7 @@ namespace detail {
 
 Ref_holder* acquire_holder(Zant_object* target) {
     Ref_holder* h;
-    if (holder_pool.free.empty()) {
+    if (pool_gone || holder_pool.free.empty()) {
         h = new Ref_holder;
     } else {
         h = holder_pool.free.back();
@@ -36,7 +42,12 @@ Ref_holder* acquire_holder(Zant_object* target) {
 }
 
 void release_holder(Ref_holder* h) {
-    if (h->count == 0 && h->weak == 0) holder_pool.free.push_back(h);
+    if (h->count != 0 || h->weak != 0) return;
+    if (pool_gone) {
+        delete h;
+    } else {
+        holder_pool.free.push_back(h);
+    }
 }
 
 void retain(Ref_holder* h) {
