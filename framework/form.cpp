@@ -170,10 +170,13 @@ bool C_Form::event_begin(event kind, const Ref<C_Control>& control) {
 }
 
 void C_Form::event_end(event) {
-    // Moving pending last-to-first and delivering last-to-first keeps the arrival order.
+    // Moving pending last-to-first and delivering last-to-first keeps the arrival order. An
+    // event that ends inside a deferred hook delivers only the entries it moved: the ones
+    // below, the hook's own among them, belong to the delivery that is running.
+    const size_t base = dispatching.size();
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) dispatching.push_back(*it);
     pending.clear();
-    while (!dispatching.empty()) {
+    while (dispatching.size() > base) {
         St_event_q entry = dispatching.back();
         sender = entry.control;
         try {
@@ -181,7 +184,7 @@ void C_Form::event_end(event) {
         } catch (const std::exception& e) {
             log_exception(e);
         }
-        if (!dispatching.empty()) dispatching.pop_back();
+        if (dispatching.size() > base) dispatching.pop_back();
     }
     busy = std::max<int64_t>(0, busy - 2);
     if (refresh_deferred) {

@@ -148,7 +148,10 @@ void C_Form::restore_position(const Str& config_name, const Str& section, const 
 void C_Form::save_position(const Str& config_name, const Str& section, const Str& flags) {
     if (native_id == 0 || state() == quovex::state::MINIMIZED) return;
     if (!has_letter(flags, 'A') && (initialising || !positioned || !visible())) return;
-    Str f = flags.empty() || has_letter(flags, '*') ? Str("WHLT") : flags;
+    // "A" says when, not what: "A" alone saves every part, as empty flags do.
+    std::string parts = flags.text();
+    std::erase(parts, 'A');
+    Str f = parts.empty() || has_letter(flags, '*') ? Str("WHLT") : Str(parts);
     auto config = C_Config::open_for_write(config_name, area::USER, section);
     if (has_letter(f, 'W') && has_letter(f, 'H')) {
         config->write_real("Width", width());
