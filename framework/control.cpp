@@ -164,36 +164,37 @@ Ref<C_Separator> new_separator(const Ref<C_Form>& form, const Str& name) {
     return make_control<C_Separator>(form, name, native::control_kind::SEPARATOR, Str());
 }
 
+namespace {
+// Controls without a native widget of their own: timers and dialogs.
+template <class T>
+Ref<T> add_unseen(const Ref<C_Form>& form, const Str& name) {
+    Ref<T> control = T::create();
+    control->form = form;
+    control->name = name;
+    form->add_control(control);
+    return control;
+}
+}  // namespace
+
 Ref<C_Timer> new_timer(const Ref<C_Form>& form, const Str& name, int64_t interval_ms) {
-    Ref<C_Timer> timer = C_Timer::create();
-    timer->form = form;
-    timer->name = name;
+    auto timer = add_unseen<C_Timer>(form, name);
     timer->interval_ms = interval_ms;
-    form->add_control(timer);
     timer->native_id = native::create_timer(form->native_id, interval_ms);
     return timer;
 }
 
-namespace {
-Ref<C_Dialog_file> file_dialog(const Ref<C_Form>& form, const Str& name, bool save) {
-    Ref<C_Dialog_file> dialog = C_Dialog_file::create();
-    dialog->form = form;
-    dialog->name = name;
-    dialog->save = save;
-    form->add_control(dialog);
+Ref<C_Dialog_file> new_open_dialog(const Ref<C_Form>& form, const Str& name) {
+    return add_unseen<C_Dialog_file>(form, name);
+}
+
+Ref<C_Dialog_file> new_save_dialog(const Ref<C_Form>& form, const Str& name) {
+    auto dialog = add_unseen<C_Dialog_file>(form, name);
+    dialog->save = true;
     return dialog;
 }
-}  // namespace
-
-Ref<C_Dialog_file> new_open_dialog(const Ref<C_Form>& form, const Str& name) { return file_dialog(form, name, false); }
-Ref<C_Dialog_file> new_save_dialog(const Ref<C_Form>& form, const Str& name) { return file_dialog(form, name, true); }
 
 Ref<C_Dialog_dir> new_dir_dialog(const Ref<C_Form>& form, const Str& name) {
-    Ref<C_Dialog_dir> dialog = C_Dialog_dir::create();
-    dialog->form = form;
-    dialog->name = name;
-    form->add_control(dialog);
-    return dialog;
+    return add_unseen<C_Dialog_dir>(form, name);
 }
 
 }  // namespace quovex

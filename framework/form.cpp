@@ -249,7 +249,13 @@ bool C_Form::call_hook(event kind, bool deferred) {
                 case event::KEY_UP: return on_key_up();
                 case event::KEY_PRESS: return on_key_press();
                 case event::PAINT: on_paint(); break;
-                case event::KEYBOARD_FOCUS: on_focus_enter(); break;
+                case event::KEYBOARD_FOCUS:
+                    if (native::focus_entered(native_id)) {
+                        on_focus_enter();
+                    } else {
+                        on_focus_leave();
+                    }
+                    break;
                 default: break;
             }
     }
@@ -356,33 +362,49 @@ void C_Form::set_height(double h) {
     resize_to(sizing::SIZE_AS_IS, width(), h);
 }
 
+int64_t monitor_holding(const rect& form_rect, const std::vector<rect>& monitors) {
+    int64_t best = -1;
+    double best_area = -1;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        rect overlap = intersection(form_rect, monitors[i]);
+        double area = overlap.width * overlap.height;
+        if (area > best_area) {
+            best_area = area;
+            best = static_cast<int64_t>(i);
+        }
+    }
+    return best;
+}
+
+point place_in_area(positioning how, const rect& form_rect, const rect& area) {
+    double x = form_rect.x, y = form_rect.y;
+    if (how == positioning::CENTER_ON_SCREEN) {
+        x = area.x + (area.width - form_rect.width) / 2;
+        y = area.y + (area.height - form_rect.height) / 2;
+    } else if (how == positioning::KEEP_ON_SCREEN) {
+        x = std::max(x, area.x);
+        y = std::max(y, area.y);
+        if (x + form_rect.width > area.right()) x = std::max(area.x, area.right() - form_rect.width);
+        if (y + form_rect.height > area.bottom()) y = std::max(area.y, area.bottom() - form_rect.height);
+    }
+    return {x, y};
+}
+
 void C_Form::move_to(positioning how, double x, double y) {
     if (native_id == 0) return;
     if (how != positioning::POSITION_AS_IS) {
-        // The monitor that holds most of the form decides.
-        rect me{x, y, width(), height()};
-        rect area;
-        double best = -1;
+        std::vector<rect> monitors;
         for (int64_t i = 0; i < native::monitor_count(); ++i) {
             auto m = native::monitor_rect(i);
-            rect overlap = intersection(me, {m.x, m.y, m.width, m.height});
-            double size = overlap.width * overlap.height;
-            if (size > best) {
-                best = size;
-                auto w = native::work_area(i);
-                area = {w.x, w.y, w.width, w.height};
-            }
+            monitors.push_back({m.x, m.y, m.width, m.height});
         }
-        if (best >= 0) {
-            if (how == positioning::CENTER_ON_SCREEN) {
-                x = area.x + (area.width - me.width) / 2;
-                y = area.y + (area.height - me.height) / 2;
-            } else {
-                x = std::max(x, area.x);
-                y = std::max(y, area.y);
-                if (x + me.width > area.right()) x = std::max(area.x, area.right() - me.width);
-                if (y + me.height > area.bottom()) y = std::max(area.y, area.bottom() - me.height);
-            }
+        rect me{x, y, width(), height()};
+        int64_t chosen = monitor_holding(me, monitors);
+        if (chosen >= 0) {
+            auto w = native::work_area(chosen);
+            point at = place_in_area(how, me, {w.x, w.y, w.width, w.height});
+            x = at.x;
+            y = at.y;
         }
     }
     native::move_window(native_id, x, y);

@@ -39,6 +39,11 @@ struct St_sizes_col {
     Str parent;  // parent column's name; empty = the form itself
 };
 
+// The monitor (index into `monitors`) whose rectangle holds most of `form_rect`; -1 for none.
+int64_t monitor_holding(const rect& form_rect, const std::vector<rect>& monitors);
+// Where a form goes in a work area: centred, or moved just far enough to be inside it.
+point place_in_area(positioning how, const rect& form_rect, const rect& area);
+
 class C_Form : public Zant_class<C_Form>, public native::Window_client {
 public:
     // Letters per event kind: k and i run at once, q is deferred and replaces an older

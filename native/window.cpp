@@ -85,6 +85,7 @@ public:
     bool was_shown = false;
     bool closing = false;
     int64_t alpha = 255;
+    bool focus_entered = false;  // of the last KEYBOARD_FOCUS: gained (true) or lost
     QEventLoop* modal_loop = nullptr;
 
     bool deliver(Event kind, int64_t control = 0) { return client_ && client_->native_event(kind, control); }
@@ -206,6 +207,26 @@ Zant_window* owner_window(QWidget* w) { return w ? dynamic_cast<Zant_window*>(w-
 void deliver_from(QWidget* control, int64_t handle, Event kind) {
     if (Zant_window* w = owner_window(control)) w->deliver(kind, handle);
 }
+
+// Reports a control gaining or losing the keyboard focus.
+class Focus_watch : public QObject {
+public:
+    Focus_watch(QWidget* control, int64_t handle) : QObject(control), handle_(handle) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            if (Zant_window* w = owner_window(static_cast<QWidget*>(watched))) {
+                w->focus_entered = e->type() == QEvent::FocusIn;
+                w->deliver(Event::KEYBOARD_FOCUS, handle_);
+            }
+        }
+        return false;
+    }
+
+private:
+    int64_t handle_;
+};
 
 }  // namespace
 
@@ -397,6 +418,11 @@ button mouse_button(int64_t window) {
     return w ? w->last_button : button::NO_B;
 }
 
+bool focus_entered(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->focus_entered;
+}
+
 double wheel_amount(int64_t window) {
     auto* w = window_of(window);
     return w ? w->wheel : 0;
@@ -539,6 +565,7 @@ int64_t create_control(int64_t window, int64_t column, control_kind kind, const 
     } else if (auto* l = dynamic_cast<QListWidget*>(widget)) {
         QObject::connect(l, &QListWidget::currentRowChanged, [l, handle] { deliver_from(l, handle, Event::SELECTION_CHANGE); });
     }
+    widget->installEventFilter(new Focus_watch(widget, handle));
     widget->show();
     return handle;
 }

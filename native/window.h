@@ -68,6 +68,8 @@ void focus_window(int64_t window);
 Point mouse_position(int64_t window);  // client coordinates, points
 button mouse_button(int64_t window);
 double wheel_amount(int64_t window);
+// Whether the last KEYBOARD_FOCUS reported a control gaining the focus (else losing it).
+bool focus_entered(int64_t window);
 const St_key_info& key_info(int64_t window);
 St_key_info& mutable_key_info(int64_t window);
 

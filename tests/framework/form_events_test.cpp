@@ -205,8 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Deferred wheel and focus events are discarded, not delivered late.
                     Threshold_case{event::MOUSE_WHEEL, 0, "mouse_wheel:B2", true},
                     Threshold_case{event::MOUSE_WHEEL, 1, "mouse_wheel:B2", false},
-                    Threshold_case{event::KEYBOARD_FOCUS, 0, "focus_enter:B2", true},
-                    Threshold_case{event::KEYBOARD_FOCUS, 1, "focus_enter:B2", false}));
+                    // No control of the window gained the focus, so the event reports a loss.
+                    Threshold_case{event::KEYBOARD_FOCUS, 0, "focus_leave:B2", true},
+                    Threshold_case{event::KEYBOARD_FOCUS, 1, "focus_leave:B2", false}));
 
 TEST(FormThreshold, ClickDuringOneHandlerRunsAtOnceWithBusyFour) {
     auto form = Probe_form::create();

@@ -265,3 +265,31 @@ INSTANTIATE_TEST_SUITE_P(FormRestoreFlags, FormPositionRestore,
 
 }  // namespace
 }  // namespace quovex
+
+namespace quovex {
+namespace {
+
+TEST(FormPlacement, TheMonitorHoldingMostOfTheFormDecides) {
+    std::vector<rect> monitors{{0, 0, 1440, 900}, {1440, 0, 1920, 1080}};
+    // 300 wide, straddling the edge: 100 on the left monitor, 200 on the right one.
+    EXPECT_EQ(monitor_holding({1340, 100, 300, 200}, monitors), 1);
+    EXPECT_EQ(monitor_holding({1240, 100, 300, 200}, monitors), 0);
+    EXPECT_EQ(monitor_holding({0, 0, 10, 10}, {}), -1);
+    rect area{1440, 0, 1920, 1040};
+    point centred = place_in_area(positioning::CENTER_ON_SCREEN, {1340, 100, 300, 200}, area);
+    EXPECT_EQ(centred, (point{1440 + 810, 420}));
+}
+
+TEST(FormPlacement, KeepOnScreenMovesOnlyAsFarAsNeeded) {
+    rect area{0, 0, 1000, 700};
+    struct Case {
+        rect form;
+        point want;
+    } cases[] = {{{100, 100, 300, 200}, {100, 100}},  {{-50, -20, 300, 200}, {0, 0}},
+                 {{900, 600, 300, 200}, {700, 500}},  {{10, 10, 1200, 900}, {0, 0}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(place_in_area(positioning::KEEP_ON_SCREEN, c.form, area), c.want) << c.form.x;
+}
+
+}  // namespace
+}  // namespace quovex

@@ -50,6 +50,7 @@ class Recording : public Base {
         return false;
     }
     void on_focus_enter() override { record("focus_enter"); }
+    void on_focus_leave() override { record("focus_leave"); }
     bool on_key_down() override {
         record("key_down");
         return false;

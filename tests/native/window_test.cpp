@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
 #include <Qt>
 
 #include "native/events.h"
 #include "native/handle_table.h"
 #include "native/key_map.h"
+#include "native/system.h"
 #include "native/window.h"
+#include "native/window_table.h"
 
 namespace quovex {
 namespace {
@@ -106,6 +111,49 @@ TEST(KeyInfo, QtKeysMapToVirtualKeys) {
                  {Qt::Key_F5, false, vk::F1 + 4},  {Qt::Key_Escape, false, vk::ESCAPE},
                  {Qt::Key_Delete, false, vk::DELETE_KEY}, {Qt::Key_Meta, false, 0}};
     for (const auto& c : cases) EXPECT_EQ(native::virtual_key_of(c.qt, c.keypad), c.vk) << c.qt;
+}
+
+}  // namespace
+}  // namespace quovex
+
+
+namespace quovex {
+namespace {
+
+TEST(WindowEvents, OneWheelNotchIsAQuarter) {
+    Recorder client;
+    int64_t w = native::create_window(&client, "", 0);
+    QWidget* widget = native::window_widget(w);
+    struct Case {
+        int delta;
+        double amount;
+    } cases[] = {{120, 0.25}, {-120, -0.25}, {240, 0.5}, {60, 0.125}};
+    for (const auto& c : cases) {
+        QWheelEvent wheel(QPointF(10, 20), widget->mapToGlobal(QPointF(10, 20)), QPoint(),
+                          QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+        EXPECT_DOUBLE_EQ(native::wheel_amount(w), c.amount) << c.delta;
+        EXPECT_EQ(client.events.back(), event::MOUSE_WHEEL);
+    }
+    EXPECT_NEAR(native::mouse_position(w).x, native::pixels_to_points(10), 1e-9);
+    native::destroy_window(w);
+}
+
+TEST(WindowEvents, ControlFocusIsReportedWithItsDirection) {
+    Recorder client;
+    int64_t w = native::create_window(&client, "", 0);
+    int64_t edit = native::create_control(w, 0, native::control_kind::EDIT, "", 0);
+    QWidget* widget = native::window_widget(w);
+    QWidget* edit_widget = widget->findChild<QWidget*>();
+    ASSERT_NE(edit_widget, nullptr);
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QApplication::sendEvent(edit_widget, &in);
+    EXPECT_EQ(client.events.back(), event::KEYBOARD_FOCUS);
+    EXPECT_TRUE(native::focus_entered(w));
+    QApplication::sendEvent(edit_widget, &out);
+    EXPECT_FALSE(native::focus_entered(w));
+    native::destroy_control(edit);
+    native::destroy_window(w);
 }
 
 }  // namespace
