@@ -61,7 +61,9 @@ double hue_channel(double p, double q, double t) {
 uint32_t channel_byte(double v) {
     if (!(v > 0)) return 0;  // also NaN, from a hue or lightness that is not a number
     if (v >= 1) return 255;
-    return static_cast<uint32_t>(v * 255);  // fraction cut off
+    // Fraction cut off; the small allowance keeps a value that lands a rounding error below a
+    // whole number (yellow's red channel computes as 254.99999…) on that number.
+    return static_cast<uint32_t>(v * 255 + 1e-9);
 }
 
 }  // namespace

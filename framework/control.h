@@ -7,6 +7,7 @@
 
 #include "framework/column_layout.h"
 #include "framework/geometry.h"
+#include "native/events.h"
 #include "native/window.h"
 #include "runtime/object.h"
 #include "runtime/str.h"
@@ -34,6 +35,14 @@ public:
     virtual int64_t layout_height_px() const;
     virtual bool is_label() const { return false; }
     virtual bool is_timer() const { return false; }
+
+    // Paint stages of drawing controls: before and after the form's on_paint, which runs
+    // only while the control wants it.
+    virtual void before_paint() {}
+    virtual bool wants_form_paint() const { return true; }
+    virtual void after_paint() {}
+    // The control's own mouse hooks run before the form's; setting `handled` stops the form's.
+    virtual void on_control_mouse(event) {}
 
     void set_fill(bool flag);
     void set_disabled(bool flag);

@@ -224,6 +224,20 @@ bool C_Form::deliver(event kind, const Ref<C_Control>& control) {
 
 bool C_Form::call_hook(event kind, bool deferred) {
     switch (kind) {
+        case event::MOUSE_MOVE:
+        case event::MOUSE_DOWN:
+        case event::MOUSE_UP:
+        case event::MOUSE_DOUBLE_CLICK:
+        case event::MOUSE_WHEEL:
+            // The control under the mouse sees it first and may keep it.
+            sender->handled = false;
+            sender->on_control_mouse(kind);
+            if (sender->handled) return true;
+            break;
+        default:
+            break;
+    }
+    switch (kind) {
         case event::CLICK: on_click(); break;
         case event::ACTIVATED: on_activated(); break;
         case event::VALUE_CHANGE: on_value_change(); break;
@@ -248,7 +262,11 @@ bool C_Form::call_hook(event kind, bool deferred) {
                 case event::KEY_DOWN: return on_key_down();
                 case event::KEY_UP: return on_key_up();
                 case event::KEY_PRESS: return on_key_press();
-                case event::PAINT: on_paint(); break;
+                case event::BEFORE_PAINT: sender->before_paint(); break;
+                case event::PAINT:
+                    if (sender->wants_form_paint()) on_paint();
+                    break;
+                case event::AFTER_PAINT: sender->after_paint(); break;
                 case event::KEYBOARD_FOCUS:
                     if (native::focus_entered(native_id)) {
                         on_focus_enter();

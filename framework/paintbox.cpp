@@ -1,15 +1,199 @@
 #include "framework/paintbox.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "framework/colors.h"
 #include "framework/form.h"
+#include "framework/system_colors.h"
+#include "native/system.h"
 
 namespace quovex {
 
-void C_Paintbox::invalidate() { native::repaint_window(form.lock()->native_id); }
+namespace {
+
+rect union_of(const rect& a, const rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    double l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    return {l, t, std::max(a.right(), b.right()) - l, std::max(a.bottom(), b.bottom()) - t};
+}
+
+}  // namespace
+
+int64_t C_Paintbox::points_to_device(double v) const {
+    return static_cast<int64_t>(std::lround(v / 72.0 * native::pixels_per_inch() * native::panel_pixel_ratio(native_id)));
+}
+
+double C_Paintbox::device_to_points(double v) const {
+    return v * 72.0 / (native::pixels_per_inch() * native::panel_pixel_ratio(native_id));
+}
+
+double C_Paintbox::size(char axis) const {
+    int64_t px = axis == 'H' ? native::panel_width_px(native_id) : native::panel_height_px(native_id);
+    return device_to_points(static_cast<double>(px));
+}
+
+double C_Paintbox::scroll_position(bool vertical) const {
+    if (vertical ? !vertical_bar : !horizontal_bar) return vertical ? scroll_y : scroll_x;
+    return device_to_points(static_cast<double>(native::panel_scroll_position(native_id, vertical)));
+}
+
+rect C_Paintbox::visible_area() const {
+    // A bar that is within a point of the recorded position reads as that position, so the
+    // rounding of the bar does not make the content jitter.
+    auto axis = [&](bool vertical) {
+        double bar = scroll_position(vertical);
+        double recorded = vertical ? scroll_y : scroll_x;
+        return std::max(0.0, std::fabs(bar - recorded) <= 1 ? recorded : bar);
+    };
+    return {axis(false) + origin.x, axis(true) + origin.y, size('H'), size('V')};
+}
+
+void C_Paintbox::invalidate(const rect& area) {
+    if (skip_invalidate) return;
+    pending = union_of(pending, area);
+    needs_paint = true;
+    native::update_panel(native_id, points_to_device(area.x), points_to_device(area.y),
+                         points_to_device(area.width) + 1, points_to_device(area.height) + 1);
+}
+
+void C_Paintbox::invalidate() {
+    if (skip_invalidate) return;
+    invalidate({0, 0, size('H'), size('V')});
+}
+
+void C_Paintbox::paint_now() {
+    // The stages run here rather than waiting for the platform, which paints only windows it
+    // has exposed; the platform then shows the buffer as it is.
+    Ref<C_Form> owner = form.lock();
+    Ref<C_Control> self(this);
+    for (event stage : {event::BEFORE_PAINT, event::PAINT, event::AFTER_PAINT}) owner->deliver(stage, self);
+    native::update_panel(native_id, 0, 0, 0, 0);
+}
+
+void C_Paintbox::set_content_size(double width, double height) {
+    content_width_ = width;
+    content_height_ = height;
+    auto set_bar = [&](bool vertical, double content, double view) {
+        int64_t page = points_to_device(view);
+        int64_t maximum = std::max<int64_t>(0, points_to_device(content) - page);
+        native::set_panel_scroll(native_id, vertical, maximum, page,
+                                 native::panel_scroll_position(native_id, vertical));
+    };
+    if (vertical_bar) set_bar(true, height, size('V'));
+    if (horizontal_bar) set_bar(false, width, size('H'));
+}
+
+void C_Paintbox::set_scroll_position(bool vertical, double position) {
+    if (vertical) {
+        scroll_y = std::max(0.0, position);
+    } else {
+        scroll_x = std::max(0.0, position);
+    }
+    if (vertical ? vertical_bar : horizontal_bar) {
+        int64_t page = points_to_device(vertical ? size('V') : size('H'));
+        double content = vertical ? content_height_ : content_width_;
+        int64_t maximum = std::max<int64_t>(0, points_to_device(content) - page);
+        native::set_panel_scroll(native_id, vertical, maximum, page, points_to_device(position));
+    }
+}
+
+void C_Paintbox::scroll_buffer(int64_t dy) {
+    if (buffer.is_none() || dy == 0) return;
+    int64_t h = buffer->height(), stride = buffer->stride();
+    int64_t shown = std::min(h, native::panel_height_px(native_id));
+    if (std::llabs(dy) >= shown) {
+        invalidate();
+        return;
+    }
+    uint8_t* data = buffer->data();
+    if (dy > 0) {
+        std::memmove(data, data + dy * stride, static_cast<size_t>((h - dy) * stride));
+    } else {
+        std::memmove(data - dy * stride, data, static_cast<size_t>((h + dy) * stride));
+    }
+    buffer->changed();
+    // Only the band that scrolled into view needs the form's painting.
+    double band = device_to_points(static_cast<double>(std::llabs(dy)));
+    double top = dy > 0 ? device_to_points(static_cast<double>(shown)) - band : 0;
+    invalidate({0, top, size('H'), band});
+    native::update_panel(native_id, 0, 0, 0, 0);  // the moved part must show too
+}
+
+int64_t C_Paintbox::background_color() const {
+    if (background_set) return background;
+    Ref<C_Form> owner = form.lock();
+    if (owner->colors_set) return owner->background;
+    return system_color_value(system_color::BUTTON);
+}
+
+void C_Paintbox::before_paint() {
+    int64_t w = native::panel_width_px(native_id), h = native::panel_height_px(native_id);
+    if (w <= 0 || h <= 0) return;
+    auto fits = [](int64_t client, int64_t have, int64_t margin) {
+        return client <= have && have <= client * (100 + margin) / 100;
+    };
+    bool fresh = false;
+    if (!buffer.is_none() && !(fits(w, buffer->width(), margin_x) && fits(h, buffer->height(), margin_y)))
+        buffer = Ref<C_Bitmap>();
+    if (buffer.is_none()) {
+        buffer = C_Bitmap::new_bitmap(32, w * (100 + margin_x) / 100, h * (100 + margin_y) / 100);
+        needs_paint = true;
+        pending = rect();
+        scroll_x = scroll_position(false);
+        scroll_y = scroll_position(true);
+        fresh = true;
+    }
+    canvas = buffer->canvas();
+    canvas->ppi = native::pixels_per_inch() * native::panel_pixel_ratio(native_id);
+    if (needs_paint) {
+        if (fresh) {
+            canvas->brush_color = background_color();
+            canvas->clear();
+        }
+        if (clip.width > 0 && clip.height > 0) canvas->clip = clip;
+    }
+    in_paint = true;
+}
+
+void C_Paintbox::after_paint() {
+    in_paint = false;
+    needs_paint = false;
+    if (canvas.is_none()) return;
+    canvas->reset_transform();
+    if (focus_frame) {
+        auto saved_units = canvas->units;
+        auto saved_brush_style = canvas->brush_style;
+        auto saved_width = canvas->pen_width;
+        auto saved_pen = canvas->pen_color, saved_brush = canvas->brush_color;
+        canvas->units = units::POINTS;
+        canvas->brush_style = brush_style::CLEAR_BRUSH;
+        canvas->pen_width = 1.0;
+        canvas->pen_color = C_Colors::BLACK;
+        canvas->brush_color = C_Colors::WHITE;
+        canvas->rectangle({0, 0, size('H') - 1, size('V') - 1});
+        canvas->units = saved_units;
+        canvas->brush_style = saved_brush_style;
+        canvas->pen_width = saved_width;
+        canvas->pen_color = saved_pen;
+        canvas->brush_color = saved_brush;
+    }
+    canvas->clip = rect();
+    canvas = Ref<C_Canvas>();
+    skip_invalidate = false;
+    pending = rect();
+    native::set_panel_image(native_id, buffer->data(), buffer->width(), buffer->height(), buffer->stride());
+}
 
 Ref<C_Paintbox> new_paintbox(const Ref<C_Form>& form, const Str& name, const Str& options) {
     Ref<C_Paintbox> box = C_Paintbox::create();
-    box->options = options;
-    box->attach(form, name, native::control_kind::PANEL, Str());
+    Str lower = options.lower();
+    box->vertical_bar = lower.index_of("v") >= 0;
+    box->horizontal_bar = lower.index_of("h") >= 0;
+    box->option_f = lower.index_of("f") >= 0;
+    int64_t bars = (box->vertical_bar ? 1 : 0) | (box->horizontal_bar ? 2 : 0);
+    box->attach(form, name, native::control_kind::PAINT_PANEL, Str(), bars);
     return box;
 }
 

@@ -15,9 +15,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -227,6 +230,93 @@ protected:
 private:
     int64_t handle_;
 };
+
+// The drawing surface of a paint box: the form paints into an image of its own in the three
+// stages, and the panel shows that image. Mouse input goes to the form with the panel as the
+// control, in the form's client coordinates.
+class Paint_panel : public QWidget {
+public:
+    Paint_panel(QWidget* parent, int64_t options) : QWidget(parent) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the image
+        setFocusPolicy(Qt::StrongFocus);
+        if (options & 1) vertical = make_bar(Qt::Vertical);
+        if (options & 2) horizontal = make_bar(Qt::Horizontal);
+    }
+
+    int64_t handle = 0;
+    QImage image;
+    QScrollBar* vertical = nullptr;
+    QScrollBar* horizontal = nullptr;
+
+    QSize area() const {
+        return QSize(width() - (vertical ? vertical->sizeHint().width() : 0),
+                     height() - (horizontal ? horizontal->sizeHint().height() : 0));
+    }
+
+    void deliver_mouse(Event kind, QMouseEvent* e) {
+        Zant_window* w = owner_window(this);
+        if (!w) return;
+        w->record_mouse(mapTo(w, e->position().toPoint()));
+        if (kind != Event::MOUSE_MOVE) w->last_button = button_of(e->button());
+        w->deliver(kind, handle);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        Zant_window* w = owner_window(this);
+        if (w) {
+            w->deliver(Event::BEFORE_PAINT, handle);
+            w->deliver(Event::PAINT, handle);
+            w->deliver(Event::AFTER_PAINT, handle);
+        }
+        QPainter painter(this);
+        QSize a = area();
+        if (image.isNull()) {
+            painter.fillRect(QRect(QPoint(0, 0), a), Qt::black);
+            return;
+        }
+        painter.setClipRect(QRect(QPoint(0, 0), a));
+        painter.drawImage(QPoint(0, 0), image);  // one image pixel per device pixel
+    }
+    void resizeEvent(QResizeEvent*) override { place_bars(); }
+    void mouseMoveEvent(QMouseEvent* e) override { deliver_mouse(Event::MOUSE_MOVE, e); }
+    void mousePressEvent(QMouseEvent* e) override { deliver_mouse(Event::MOUSE_DOWN, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        deliver_mouse(Event::MOUSE_UP, e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            deliver_mouse(Event::CLICK, e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { deliver_mouse(Event::MOUSE_DOUBLE_CLICK, e); }
+    void wheelEvent(QWheelEvent* e) override {
+        Zant_window* w = owner_window(this);
+        if (!w) return;
+        w->record_mouse(mapTo(w, e->position().toPoint()));
+        w->wheel = e->angleDelta().y() * 0.5 / 240.0;
+        if (w->deliver(Event::MOUSE_WHEEL, handle)) {
+            e->accept();
+        } else if (vertical) {
+            QApplication::sendEvent(vertical, e);
+        }
+    }
+
+private:
+    QScrollBar* make_bar(Qt::Orientation orientation) {
+        auto* bar = new QScrollBar(orientation, this);
+        bar->setRange(0, 0);
+        QObject::connect(bar, &QScrollBar::valueChanged, [this] {
+            if (Zant_window* w = owner_window(this)) w->deliver(Event::SCROLLED, handle);
+        });
+        return bar;
+    }
+    void place_bars() {
+        QSize a = area();
+        if (vertical) vertical->setGeometry(a.width(), 0, width() - a.width(), a.height());
+        if (horizontal) horizontal->setGeometry(0, a.height(), a.width(), height() - a.height());
+    }
+};
+
+Paint_panel* panel_of(int64_t handle) { return dynamic_cast<Paint_panel*>(controls.get(handle)); }
 
 }  // namespace
 
@@ -540,8 +630,10 @@ int64_t create_control(int64_t window, int64_t column, control_kind kind, const 
             break;
         }
         case control_kind::PANEL: widget = new QWidget(host); break;
+        case control_kind::PAINT_PANEL: widget = new Paint_panel(host, options); break;
     }
     int64_t handle = controls.add_low(widget);
+    if (auto* panel = dynamic_cast<Paint_panel*>(widget)) panel->handle = handle;
     if (auto* b = dynamic_cast<QPushButton*>(widget)) {
         QObject::connect(b, &QPushButton::clicked, [b, handle] { deliver_from(b, handle, Event::CLICK); });
     } else if (auto* c = dynamic_cast<QCheckBox*>(widget)) {
@@ -695,6 +787,63 @@ void focus_control(int64_t control) {
 
 void click_control(int64_t control) {
     if (auto* b = dynamic_cast<QAbstractButton*>(controls.get(control))) b->click();
+}
+
+// --- paint panels ----------------------------------------------------------------------------
+
+void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t height, int64_t stride) {
+    Paint_panel* p = panel_of(panel);
+    if (!p) return;
+    if (!bgra || width <= 0 || height <= 0) {
+        p->image = QImage();
+        return;
+    }
+    // Wraps the caller's rows: no copy.
+    p->image = QImage(bgra, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(stride),
+                      QImage::Format_ARGB32);
+    p->image.setDevicePixelRatio(p->devicePixelRatioF());
+}
+
+int64_t panel_width_px(int64_t panel) {
+    Paint_panel* p = panel_of(panel);
+    return p ? static_cast<int64_t>(std::lround(p->area().width() * p->devicePixelRatioF())) : 0;
+}
+
+int64_t panel_height_px(int64_t panel) {
+    Paint_panel* p = panel_of(panel);
+    return p ? static_cast<int64_t>(std::lround(p->area().height() * p->devicePixelRatioF())) : 0;
+}
+
+double panel_pixel_ratio(int64_t panel) {
+    Paint_panel* p = panel_of(panel);
+    return p ? p->devicePixelRatioF() : 1.0;
+}
+
+void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t height) {
+    Paint_panel* p = panel_of(panel);
+    if (!p) return;
+    if (width <= 0 || height <= 0) {
+        p->update();
+        return;
+    }
+    double r = p->devicePixelRatioF();
+    p->update(QRectF(x / r, y / r, width / r, height / r).toAlignedRect());
+}
+
+void set_panel_scroll(int64_t panel, bool vertical, int64_t maximum, int64_t page, int64_t position) {
+    Paint_panel* p = panel_of(panel);
+    QScrollBar* bar = p ? (vertical ? p->vertical : p->horizontal) : nullptr;
+    if (!bar) return;
+    QSignalBlocker quiet(bar);
+    bar->setRange(0, static_cast<int>(std::clamp<int64_t>(maximum, 0, INT32_MAX)));
+    bar->setPageStep(static_cast<int>(std::clamp<int64_t>(page, 1, INT32_MAX)));
+    bar->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, INT32_MAX)));
+}
+
+int64_t panel_scroll_position(int64_t panel, bool vertical) {
+    Paint_panel* p = panel_of(panel);
+    QScrollBar* bar = p ? (vertical ? p->vertical : p->horizontal) : nullptr;
+    return bar ? bar->value() : 0;
 }
 
 // --- timers ----------------------------------------------------------------------------------

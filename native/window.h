@@ -93,7 +93,7 @@ bool column_visible(int64_t column);
 
 // --- controls ------------------------------------------------------------------------------
 QUOVEX_ENUM(control_kind, LABEL, BUTTON, CHECKBOX, EDIT, DATE, MEMO, COMBO, LISTBOX, PROGRESS,
-            SEPARATOR, PANEL)
+            SEPARATOR, PANEL, PAINT_PANEL)
 int64_t create_control(int64_t window, int64_t column, control_kind kind, const Str& text,
                        int64_t options);
 void destroy_control(int64_t control);
@@ -118,6 +118,22 @@ void set_control_value(int64_t control, int64_t value);  // progress
 void focus_control(int64_t control);
 // Presses a button as a click of the user would (CLICK is raised).
 void click_control(int64_t control);
+
+// --- paint panels --------------------------------------------------------------------------
+// A paint panel asks its form to paint (BEFORE_PAINT, PAINT, AFTER_PAINT, with the panel as
+// the control) whenever the platform repaints it, then shows the image set here: 32-bit
+// B,G,R,A rows that stay owned by the caller and must live until the next call.
+void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t height, int64_t stride);
+// The drawing area in device pixels (scroll bars excluded) and device pixels per logical one.
+int64_t panel_width_px(int64_t panel);
+int64_t panel_height_px(int64_t panel);
+double panel_pixel_ratio(int64_t panel);
+// Asks for a repaint of an area (device pixels) or, with a zero size, of everything.
+void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t height);
+// Scroll bars chosen at creation (option bits 1 vertical, 2 horizontal). Ranges in pixels;
+// moving a bar raises SCROLLED for the panel.
+void set_panel_scroll(int64_t panel, bool vertical, int64_t maximum, int64_t page, int64_t position);
+int64_t panel_scroll_position(int64_t panel, bool vertical);
 
 // --- timers --------------------------------------------------------------------------------
 int64_t create_timer(int64_t window, int64_t interval_ms);

@@ -8,6 +8,7 @@
 #include "runtime/enum_names.h"
 #include "runtime/object.h"
 #include "runtime/str.h"
+#include "viewer/empty_window.h"
 
 namespace quovex {
 
@@ -30,10 +31,7 @@ public:
     bool single_always = false;
     bool auto_save = false;
     Str caption;
-    bool hint_visible = false;
-    int64_t hint_index = 0;
-    date_time hint_toggle_time = 0;
-    date_time hint_blink_time = 0;
+    Hint_state hint;  // the empty window's blinking hint
     Str version_label;
 
     // Sets the window's base caption from the release history: "Quovex v" + label.

@@ -6,6 +6,7 @@
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
 #include "viewer/captions.h"
+#include "framework/colors.h"
 
 namespace quovex {
 
@@ -187,11 +188,26 @@ void C_Vistrel::on_timer() {
     if (tick_busy) return;
     tick_busy = true;
     if (sender_name() == "TIMER_1") tick_stop();
+    if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
     if (sender_name() == "TIMER_2") {
         timer_2->set_enabled(false);
     }
     tick_start();
     tick_busy = false;
+}
+
+void C_Vistrel::on_paint() {
+    Ref<C_Canvas> canvas = pb->canvas;
+    if (canvas.is_none()) return;
+    canvas->units = units::PIXELS;
+    canvas->brush_style = brush_style::SOLID_BRUSH;
+    canvas->brush_color = C_Colors::BLACK;
+    canvas->clear();
+    if (exit_flash) return;
+    if (cur_file.empty() && dir.empty())
+        paint_empty(canvas, pb->size('H'), pb->size('V'),
+                    empty_window_lines(additional->version_label, native::system_name(), additional->hint,
+                                       foreground));
 }
 
 void C_Vistrel::on_click() {

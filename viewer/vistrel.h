@@ -10,6 +10,7 @@
 #include "runtime/date_time.h"
 #include "runtime/dyn_array.h"
 #include "viewer/additional_collage.h"
+#include "viewer/empty_window.h"
 
 namespace quovex {
 
@@ -66,6 +67,9 @@ public:
     void on_shown() override;
     void on_timer() override;
     void on_click() override;
+    void on_paint() override;
+
+    bool exit_flash = false;  // the closing flash: nothing but black is drawn
 };
 
 }  // namespace quovex

@@ -1,0 +1,448 @@
+#include "framework/bitmap.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "framework/colors.h"
+
+namespace quovex {
+
+static_assert(std::endian::native == std::endian::little,
+              "a pixel word 0xAARRGGBB must lie in memory as the bytes B, G, R, A");
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+
+// Colours are 0xAABBGGRR, pixel words 0xAARRGGBB: swapping red and blue converts both ways.
+constexpr uint32_t swap_red_blue(uint32_t v) {
+    return (v & 0xFF00FF00) | (v & 0xFF) << 16 | ((v >> 16) & 0xFF);
+}
+
+// Clamps a size to at least 1 and checks the pair against the pixel budget.
+bool budgeted(int64_t& width, int64_t& height) {
+    width = std::max<int64_t>(width, 1);
+    height = std::max<int64_t>(height, 1);
+    return width <= C_Bitmap::kMaxPixels / height;
+}
+
+}  // namespace
+
+int64_t C_Bitmap::normalised_bits(int64_t bits) {
+    switch (bits) {
+        case 1:
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            return bits;
+        case 0:
+            return 24;  // the platform default on Linux
+        default:
+            return 32;
+    }
+}
+
+Ref<C_Bitmap> C_Bitmap::new_bitmap(int64_t bits, int64_t width, int64_t height) {
+    auto bitmap = create();
+    bitmap->bits = normalised_bits(bits);
+    if (!bitmap->allocate(width, height, true)) return {};
+    return bitmap;
+}
+
+bool C_Bitmap::allocate(int64_t width, int64_t height, bool black) {
+    if (is_none() || !budgeted(width, height)) return false;
+    int64_t n = width * height;
+    std::unique_ptr<uint32_t[]> storage;
+    try {
+        storage = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (black) std::fill_n(storage.get(), n, kOpaqueBlack);
+    pixels_ = std::move(storage);
+    width_ = width;
+    height_ = height;
+    changed();
+    return true;
+}
+
+Ref<C_Bitmap> C_Bitmap::blank(int64_t width, int64_t height) const {
+    auto bitmap = create();
+    bitmap->bits = bits;
+    if (!bitmap->allocate(width, height, false)) return {};
+    return bitmap;
+}
+
+rect C_Bitmap::size() const {
+    return {0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+}
+
+void C_Bitmap::set_size(int64_t width, int64_t height) {
+    if (is_none() || !budgeted(width, height)) return;
+    if (width == width_ && height == height_) return;
+    if (locked) unlock(true);  // the locked rows belong to the old size
+    std::unique_ptr<uint32_t[]> old = std::move(pixels_);
+    int64_t old_width = width_, old_height = height_;
+    if (!allocate(width, height, true)) {
+        pixels_ = std::move(old);
+        return;
+    }
+    int64_t keep_width = std::min(width, old_width), keep_height = std::min(height, old_height);
+    for (int64_t y = 0; y < keep_height; ++y)
+        std::copy_n(old.get() + y * old_width, keep_width, pixels_.get() + y * width);
+}
+
+uint8_t* C_Bitmap::data() {
+    return empty() ? nullptr : reinterpret_cast<uint8_t*>(pixels_.get());
+}
+
+const uint8_t* C_Bitmap::data() const {
+    return empty() ? nullptr : reinterpret_cast<const uint8_t*>(pixels_.get());
+}
+
+uint8_t* C_Bitmap::row(int64_t y) {
+    if (y < 0 || y >= height_) return nullptr;
+    return reinterpret_cast<uint8_t*>(pixels_.get() + y * width_);
+}
+
+const uint8_t* C_Bitmap::row(int64_t y) const {
+    if (y < 0 || y >= height_) return nullptr;
+    return reinterpret_cast<const uint8_t*>(pixels_.get() + y * width_);
+}
+
+void C_Bitmap::changed() {
+    ++generation_;
+    if (!scaled_.is_none()) scaled_ = Ref<C_Bitmap>();  // frees its memory at once
+}
+
+int64_t C_Bitmap::pixel(int64_t x, int64_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return C_Colors::from_bits(swap_red_blue(pixels_[y * width_ + x]));
+}
+
+void C_Bitmap::set_pixel(int64_t x, int64_t y, int64_t color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[y * width_ + x] = swap_red_blue(C_Colors::bits_of(color));
+    changed();
+}
+
+void C_Bitmap::fill(int64_t color) {
+    if (empty()) return;
+    std::fill_n(pixels_.get(), width_ * height_, swap_red_blue(C_Colors::bits_of(color)));
+    changed();
+}
+
+Ref<C_Bitmap> C_Bitmap::rotated(bool flip_horizontal, bool flip_vertical, int64_t angle) const {
+    if (empty()) return {};
+    // Floor modulo, so that any multiple of 90 works, also below -360.
+    int64_t turn = (angle % 360 + 360) % 360;
+    if (turn % 90 != 0) return {};
+    int64_t w = width_, h = height_;
+    bool sideways = turn == 90 || turn == 270;
+    auto out = blank(sideways ? h : w, sideways ? w : h);
+    if (out.is_none()) return out;
+
+    // The flips apply first, in the source's own orientation, then the clockwise turn. Walking
+    // backwards, a destination pixel (dx, dy) comes from the unturned pixel (fx, fy), which
+    // comes from the unflipped source pixel. The whole mapping is affine, so its value at the
+    // origin and its two steps drive the copy loop.
+    auto source_of = [&](int64_t dx, int64_t dy) {
+        int64_t fx = dx, fy = dy;
+        if (turn == 90) fx = dy, fy = h - 1 - dx;
+        if (turn == 180) fx = w - 1 - dx, fy = h - 1 - dy;
+        if (turn == 270) fx = w - 1 - dy, fy = dx;
+        int64_t x = flip_horizontal ? w - 1 - fx : fx;
+        int64_t y = flip_vertical ? h - 1 - fy : fy;
+        return y * w + x;
+    };
+    int64_t origin = source_of(0, 0);
+    int64_t step_x = source_of(1, 0) - origin, step_y = source_of(0, 1) - origin;
+
+    // Tiles keep the column-wise reads of a quarter turn within the cache.
+    constexpr int64_t kTile = 64;
+    const uint32_t* src = pixels_.get();
+    uint32_t* dst = out->pixels_.get();
+    int64_t out_w = out->width_, out_h = out->height_;
+    for (int64_t ty = 0; ty < out_h; ty += kTile) {
+        for (int64_t tx = 0; tx < out_w; tx += kTile) {
+            int64_t x_end = std::min(tx + kTile, out_w), y_end = std::min(ty + kTile, out_h);
+            for (int64_t dy = ty; dy < y_end; ++dy) {
+                int64_t s = origin + dy * step_y + tx * step_x;
+                uint32_t* d = dst + dy * out_w;
+                for (int64_t dx = tx; dx < x_end; ++dx, s += step_x) d[dx] = src[s];
+            }
+        }
+    }
+    return out;
+}
+
+Ref<C_Bitmap> C_Bitmap::copy() const {
+    if (empty()) return {};
+    auto out = blank(width_, height_);
+    if (!out.is_none()) std::copy_n(pixels_.get(), width_ * height_, out->pixels_.get());
+    return out;
+}
+
+Ref<C_Bitmap> C_Bitmap::inverted() const {
+    if (empty()) return {};
+    auto out = blank(width_, height_);
+    if (out.is_none()) return out;
+    const uint32_t* src = pixels_.get();
+    uint32_t* dst = out->pixels_.get();
+    for (int64_t i = 0, n = width_ * height_; i < n; ++i) dst[i] = src[i] ^ 0x00FFFFFF;
+    return out;
+}
+
+// Scaling. Separable: each source row is resampled horizontally once into 16-bit channels,
+// and each destination row is the weighted sum of a few of those rows. Weights are fixed
+// point and sum to exactly kOne per destination pixel, so a flat colour stays exactly flat.
+
+namespace {
+
+constexpr int kWeightBits = 14;
+constexpr int32_t kOne = 1 << kWeightBits;
+// The horizontal pass keeps 7 fractional bits: 255 << 7 fits 16 bits, and the vertical sum
+// kOne × (255 << 7) stays below 2^31.
+constexpr int kRowBits = 7;
+constexpr int kOutShift = kWeightBits + kRowBits;
+
+// Which source pixels make up each destination pixel along one axis, and how much each counts.
+struct Taps {
+    std::vector<int32_t> first, count, offset;  // per destination pixel
+    std::vector<int32_t> weight;
+};
+
+Taps make_taps(int64_t src, int64_t dst) {
+    Taps taps;
+    taps.first.resize(dst);
+    taps.count.resize(dst);
+    taps.offset.resize(dst);
+    std::vector<double> w;
+    std::vector<int32_t> fixed;
+    double ratio = static_cast<double>(src) / static_cast<double>(dst);
+    for (int64_t i = 0; i < dst; ++i) {
+        int64_t first = i;
+        w.clear();
+        if (src == dst) {
+            w.push_back(1);
+        } else if (dst < src) {
+            // Area averaging: the destination pixel covers [a, b) of the source, and every
+            // source pixel counts with the part of it inside. A plain bilinear shrink would
+            // skip pixels and turn fine patterns into moiré.
+            double a = static_cast<double>(i) * ratio, b = static_cast<double>(i + 1) * ratio;
+            first = static_cast<int64_t>(a);
+            int64_t end = std::min<int64_t>(src, static_cast<int64_t>(std::ceil(b)));
+            for (int64_t k = first; k < end; ++k)
+                w.push_back(std::min(b, k + 1.0) - std::max(a, static_cast<double>(k)));
+        } else {
+            // Bilinear between the two source centres around the destination centre; clamped
+            // at the borders so that the outermost pixels keep their colour.
+            double pos = (static_cast<double>(i) + 0.5) * ratio - 0.5;
+            if (pos <= 0) {
+                first = 0;
+                w.push_back(1);
+            } else if (pos >= static_cast<double>(src - 1)) {
+                first = src - 1;
+                w.push_back(1);
+            } else {
+                first = static_cast<int64_t>(pos);
+                double f = pos - static_cast<double>(first);
+                w.push_back(1 - f);
+                w.push_back(f);
+            }
+        }
+        double total = 0;
+        for (double v : w) total += v;
+        fixed.clear();
+        for (double v : w) fixed.push_back(static_cast<int32_t>(std::lround(v / total * kOne)));
+        // Slivers that round to nothing are dropped, so they cost no work.
+        while (fixed.size() > 1 && fixed.back() == 0) fixed.pop_back();
+        while (fixed.size() > 1 && fixed.front() == 0) {
+            fixed.erase(fixed.begin());
+            ++first;
+        }
+        int32_t sum = 0;
+        for (int32_t v : fixed) sum += v;
+        *std::max_element(fixed.begin(), fixed.end()) += kOne - sum;
+        taps.first[i] = static_cast<int32_t>(first);
+        taps.count[i] = static_cast<int32_t>(fixed.size());
+        taps.offset[i] = static_cast<int32_t>(taps.weight.size());
+        taps.weight.insert(taps.weight.end(), fixed.begin(), fixed.end());
+    }
+    return taps;
+}
+
+// One source row resampled across. With `kPremultiplied` the colour is weighted by alpha too,
+// so that the colour of invisible pixels does not bleed into the edges of visible ones; such a
+// sum is a multiple of colour × alpha (at most 65025), which fits 16 bits without fractional
+// bits, and kOne × 65025 still stays below 2^31.
+template <bool kPremultiplied>
+void scale_row(const uint8_t* src, const Taps& taps, uint16_t* out) {
+    constexpr int kAlphaShift = kWeightBits - kRowBits;
+    constexpr int kColourShift = kPremultiplied ? kWeightBits : kAlphaShift;
+    for (size_t x = 0; x < taps.first.size(); ++x) {
+        const uint8_t* p = src + static_cast<int64_t>(taps.first[x]) * 4;
+        const int32_t* w = taps.weight.data() + taps.offset[x];
+        int32_t b = 0, g = 0, r = 0, a = 0;
+        for (int32_t k = 0, n = taps.count[x]; k < n; ++k, p += 4) {
+            int32_t weight = w[k];
+            a += weight * p[3];
+            if constexpr (kPremultiplied) weight *= p[3];
+            b += weight * p[0];
+            g += weight * p[1];
+            r += weight * p[2];
+        }
+        uint16_t* o = out + x * 4;
+        o[0] = static_cast<uint16_t>((b + (1 << (kColourShift - 1))) >> kColourShift);
+        o[1] = static_cast<uint16_t>((g + (1 << (kColourShift - 1))) >> kColourShift);
+        o[2] = static_cast<uint16_t>((r + (1 << (kColourShift - 1))) >> kColourShift);
+        o[3] = static_cast<uint16_t>((a + (1 << (kAlphaShift - 1))) >> kAlphaShift);
+    }
+}
+
+bool has_transparency(const uint8_t* bytes, int64_t pixels) {
+    for (int64_t i = 3; i < pixels * 4; i += 4)
+        if (bytes[i] != 255) return true;
+    return false;
+}
+
+// The source rows resampled across. Destination rows move down the source and share at most
+// their last two rows with the next one, so keeping two means each row is resampled once.
+class Row_cache {
+  public:
+    Row_cache(const C_Bitmap& source, const Taps& taps, bool premultiplied)
+        : source_(source), taps_(taps), premultiplied_(premultiplied) {
+        for (auto& r : rows_) r.resize(taps.first.size() * 4);
+    }
+
+    const uint16_t* get(int64_t y) {
+        if (index_[0] == y) return rows_[0].data();
+        if (index_[1] == y) return rows_[1].data();
+        int slot = index_[0] < index_[1] ? 0 : 1;
+        if (premultiplied_)
+            scale_row<true>(source_.row(y), taps_, rows_[slot].data());
+        else
+            scale_row<false>(source_.row(y), taps_, rows_[slot].data());
+        index_[slot] = y;
+        return rows_[slot].data();
+    }
+
+  private:
+    const C_Bitmap& source_;
+    const Taps& taps_;
+    bool premultiplied_;
+    int64_t index_[2] = {-1, -1};
+    std::vector<uint16_t> rows_[2];
+};
+
+uint8_t to_byte(int64_t v) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+}
+
+void resample(const C_Bitmap& source, C_Bitmap& out) {
+    Taps across = make_taps(source.width(), out.width());
+    Taps down = make_taps(source.height(), out.height());
+    bool premultiplied =
+        source.bits == 32 && has_transparency(source.data(), source.width() * source.height());
+    Row_cache rows(source, across, premultiplied);
+    std::vector<int32_t> sum(out.width() * 4);
+    constexpr int32_t kHalf = 1 << (kOutShift - 1);
+    for (int64_t y = 0; y < out.height(); ++y) {
+        std::fill(sum.begin(), sum.end(), 0);
+        const int32_t* w = down.weight.data() + down.offset[y];
+        for (int32_t k = 0; k < down.count[y]; ++k) {
+            const uint16_t* h = rows.get(down.first[y] + k);
+            int32_t weight = w[k];
+            for (size_t i = 0; i < sum.size(); ++i) sum[i] += weight * h[i];
+        }
+        uint8_t* d = out.row(y);
+        if (!premultiplied) {
+            for (size_t i = 0; i < sum.size(); ++i) d[i] = to_byte((sum[i] + kHalf) >> kOutShift);
+            continue;
+        }
+        // Colour sums hold colour × alpha with kWeightBits fractional bits, alpha sums alpha
+        // with kOutShift; their quotient, scaled by the difference, is the colour.
+        for (size_t i = 0; i < sum.size(); i += 4) {
+            int64_t alpha = sum[i + 3];
+            d[i + 3] = to_byte((alpha + kHalf) >> kOutShift);
+            for (size_t c = 0; c < 3; ++c)
+                d[i + c] = alpha <= 0
+                               ? 0
+                               : to_byte(((int64_t{sum[i + c]} << kRowBits) + alpha / 2) / alpha);
+        }
+    }
+}
+
+}  // namespace
+
+Ref<C_Bitmap> C_Bitmap::scaled(int64_t width, int64_t height) const {
+    if (empty()) return {};
+    width = std::max<int64_t>(width, 1);
+    height = std::max<int64_t>(height, 1);
+    if (width == width_ && height == height_) return Ref<C_Bitmap>(const_cast<C_Bitmap*>(this));
+    if (!scaled_.is_none() && scaled_generation_ == generation_ && scaled_->width_ == width &&
+        scaled_->height_ == height)
+        return scaled_;
+    auto out = blank(width, height);
+    if (out.is_none()) return out;
+    resample(*this, *out);
+    scaled_ = out;
+    scaled_generation_ = generation_;
+    return out;
+}
+
+// Pixel access.
+
+Ref<C_Bitmap_direct> C_Bitmap_direct::new_direct(int64_t bits, int64_t width, int64_t height) {
+    auto bitmap = create();
+    bitmap->direct_bits = bits == 0 ? 32 : bits;
+    bitmap->bits = normalised_bits(bitmap->direct_bits);
+    if (!bitmap->allocate(width, height, true)) return {};
+    return bitmap;
+}
+
+void C_Bitmap_direct::lock(int64_t mode) {
+    lock_rows(mode, 0, 0);
+}
+
+void C_Bitmap_direct::lock_rows(int64_t /*mode*/, int64_t count, int64_t first) {
+    if (locked || first < 0 || empty()) return;
+    if (count <= 0) count = height() - first;
+    if (count <= 0 || count > height() - first) return;
+    // The storage already is B, G, R, A, so the copy is a single block.
+    const uint8_t* begin = row(first);
+    pixels.items().assign(begin, begin + count * stride());
+    first_row = first;
+    row_count = count;
+    locked = true;
+}
+
+void C_Bitmap_direct::unlock(bool write_back) {
+    if (!locked) return;
+    if (write_back) {
+        // The caller may have resized `pixels`; only whole rows that still fit go back.
+        int64_t rows = std::min(row_count, pixels.count() / stride());
+        if (rows > 0) std::memcpy(row(first_row), pixels.items().data(), rows * stride());
+        changed();
+    }
+    locked = false;
+    row_count = 0;
+    // The copy can be as large as the image; it is of no use once unlocked.
+    pixels.clear();
+    pixels.items().shrink_to_fit();
+}
+
+void C_Bitmap_direct::finalize() {
+    // Nothing can see the pixels after this, so nothing needs writing back.
+    if (locked) unlock(false);
+    C_Bitmap::finalize();
+}
+
+}  // namespace quovex
