@@ -111,6 +111,18 @@ TEST_F(MainWindow, DroppedFilesArriveAsACommand) {
     EXPECT_EQ(window->cur_file, photo);
 }
 
+TEST_F(MainWindow, AClickIntoTheEmptyWindowOpensTheChosenFile) {
+    open_with({});
+    std::string photo = dir.write("chosen/bird.gif", "x");
+    window->dialog_open->preset_answer = Str(photo);
+    window->deliver(event::CLICK, Ref<C_Control>());
+    EXPECT_EQ(window->cur_file, photo);
+    // Once something is open a click no longer asks.
+    window->dialog_open->preset_answer = Str(dir.write("chosen/other.gif", "x"));
+    window->deliver(event::CLICK, Ref<C_Control>());
+    EXPECT_EQ(window->cur_file, photo);
+}
+
 TEST_F(MainWindow, SettingsAreClampedWhenRead) {
     struct Case {
         int64_t stored_w, stored_h, want_w, want_h;
