@@ -200,18 +200,21 @@ Ref<C_Bitmap> C_Bitmap::inverted() const {
     return out;
 }
 
-// Scaling. Separable: each source row is resampled horizontally once into 16-bit channels,
-// and each destination row is the weighted sum of a few of those rows. Weights are fixed
-// point and sum to exactly kOne per destination pixel, so a flat colour stays exactly flat.
+// Scaling. Separable: each destination row is a weighted sum of a few source rows, kept in
+// 16-bit channels, which is then resampled across. Weights are fixed point and sum to exactly
+// kOne per destination pixel, so a flat colour stays exactly flat.
 
 namespace {
 
 constexpr int kWeightBits = 14;
 constexpr int32_t kOne = 1 << kWeightBits;
-// The horizontal pass keeps 7 fractional bits: 255 << 7 fits 16 bits, and the vertical sum
-// kOne × (255 << 7) stays below 2^31.
+// Fractional bits of the rows summed down, see Row_resampler.
 constexpr int kRowBits = 7;
 constexpr int kOutShift = kWeightBits + kRowBits;
+
+uint8_t to_byte(int64_t v) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+}
 
 // Which source pixels make up each destination pixel along one axis, and how much each counts.
 struct Taps {
@@ -279,105 +282,143 @@ Taps make_taps(int64_t src, int64_t dst) {
     return taps;
 }
 
-// One source row resampled across. With `kPremultiplied` the colour is weighted by alpha too,
-// so that the colour of invisible pixels does not bleed into the edges of visible ones; such a
-// sum is a multiple of colour × alpha (at most 65025), which fits 16 bits without fractional
-// bits, and kOne × 65025 still stays below 2^31.
-template <bool kPremultiplied>
-void scale_row(const uint8_t* src, const Taps& taps, uint16_t* out) {
-    constexpr int kAlphaShift = kWeightBits - kRowBits;
-    constexpr int kColourShift = kPremultiplied ? kWeightBits : kAlphaShift;
-    for (size_t x = 0; x < taps.first.size(); ++x) {
-        const uint8_t* p = src + static_cast<int64_t>(taps.first[x]) * 4;
-        const int32_t* w = taps.weight.data() + taps.offset[x];
-        int32_t b = 0, g = 0, r = 0, a = 0;
-        for (int32_t k = 0, n = taps.count[x]; k < n; ++k, p += 4) {
-            int32_t weight = w[k];
-            a += weight * p[3];
-            if constexpr (kPremultiplied) weight *= p[3];
-            b += weight * p[0];
-            g += weight * p[1];
-            r += weight * p[2];
-        }
-        uint16_t* o = out + x * 4;
-        o[0] = static_cast<uint16_t>((b + (1 << (kColourShift - 1))) >> kColourShift);
-        o[1] = static_cast<uint16_t>((g + (1 << (kColourShift - 1))) >> kColourShift);
-        o[2] = static_cast<uint16_t>((r + (1 << (kColourShift - 1))) >> kColourShift);
-        o[3] = static_cast<uint16_t>((a + (1 << (kAlphaShift - 1))) >> kAlphaShift);
-    }
-}
-
 bool has_transparency(const uint8_t* bytes, int64_t pixels) {
     for (int64_t i = 3; i < pixels * 4; i += 4)
         if (bytes[i] != 255) return true;
     return false;
 }
 
-// The source rows resampled across. Destination rows move down the source and share at most
-// their last two rows with the next one, so keeping two means each row is resampled once.
-class Row_cache {
-  public:
-    Row_cache(const C_Bitmap& source, const Taps& taps, bool premultiplied)
-        : source_(source), taps_(taps), premultiplied_(premultiplied) {
-        for (auto& r : rows_) r.resize(taps.first.size() * 4);
+// Adds weight × row to sum. Working on fixed blocks in local arrays lets the compiler turn
+// the inner loop into vector code at -O2, where it only vectorises loops of known length that
+// need no check for overlapping memory.
+void add_row(int32_t* sum, const uint8_t* row, int64_t n, int32_t weight) {
+    constexpr int64_t kBlock = 16;
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        int32_t acc[kBlock];
+        uint8_t in[kBlock];
+        std::memcpy(acc, sum + i, sizeof acc);
+        std::memcpy(in, row + i, sizeof in);
+        for (int64_t j = 0; j < kBlock; ++j) acc[j] += weight * in[j];
+        std::memcpy(sum + i, acc, sizeof acc);
     }
-
-    const uint16_t* get(int64_t y) {
-        if (index_[0] == y) return rows_[0].data();
-        if (index_[1] == y) return rows_[1].data();
-        int slot = index_[0] < index_[1] ? 0 : 1;
-        if (premultiplied_)
-            scale_row<true>(source_.row(y), taps_, rows_[slot].data());
-        else
-            scale_row<false>(source_.row(y), taps_, rows_[slot].data());
-        index_[slot] = y;
-        return rows_[slot].data();
-    }
-
-  private:
-    const C_Bitmap& source_;
-    const Taps& taps_;
-    bool premultiplied_;
-    int64_t index_[2] = {-1, -1};
-    std::vector<uint16_t> rows_[2];
-};
-
-uint8_t to_byte(int64_t v) {
-    return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+    for (; i < n; ++i) sum[i] += weight * row[i];
 }
 
+// column = sum with kRowBits fractional bits, in blocks as add_row.
+void narrow(const int32_t* sum, uint16_t* column, int64_t n) {
+    constexpr int64_t kBlock = 16;
+    constexpr int kShift = kWeightBits - kRowBits;
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        int32_t in[kBlock];
+        uint16_t out[kBlock];
+        std::memcpy(in, sum + i, sizeof in);
+        for (int64_t j = 0; j < kBlock; ++j)
+            out[j] = static_cast<uint16_t>((in[j] + (1 << (kShift - 1))) >> kShift);
+        std::memcpy(column + i, out, sizeof out);
+    }
+    for (; i < n; ++i) column[i] = static_cast<uint16_t>((sum[i] + (1 << (kShift - 1))) >> kShift);
+}
+
+// As add_row with the colour weighted by alpha too, so that the colour of invisible pixels
+// does not bleed into the edges of visible ones.
+void add_row_premultiplied(int32_t* sum, const uint8_t* row, int64_t n, int32_t weight) {
+    for (int64_t i = 0; i < n; i += 4) {
+        int32_t a = row[i + 3];
+        for (int64_t c = 0; c < 3; ++c) sum[i + c] += weight * a * row[i + c];
+        sum[i + 3] += weight * a;
+    }
+}
+
+// A destination row: the source rows combined down into `column`, then resampled across.
+// Straight sums keep kRowBits fractional bits in 16 bits (255 << 7 fits). A premultiplied
+// colour sum down reaches kOne × 255 × 255 < 2^31 and is kept as a multiple of colour × alpha,
+// at most 65025, which fits 16 bits without fractional bits. Either way the sum across,
+// kOne × 65535 at most, stays below 2^31.
+class Row_resampler {
+public:
+    Row_resampler(const C_Bitmap& source, const Taps& across, bool premultiplied)
+        : source_(source),
+          across_(across),
+          premultiplied_(premultiplied),
+          sum_(source.width() * 4),
+          column_(source.width() * 4) {}
+
+    void run(const int32_t* weights, int64_t first, int64_t count, uint8_t* out) {
+        std::fill(sum_.begin(), sum_.end(), 0);
+        int64_t n = static_cast<int64_t>(sum_.size());
+        for (int64_t k = 0; k < count; ++k) {
+            const uint8_t* row = source_.row(first + k);
+            if (premultiplied_)
+                add_row_premultiplied(sum_.data(), row, n, weights[k]);
+            else
+                add_row(sum_.data(), row, n, weights[k]);
+        }
+        if (premultiplied_) {
+            constexpr int kAlphaShift = kWeightBits - kRowBits;
+            for (int64_t i = 0; i < n; i += 4) {
+                for (int64_t c = 0; c < 3; ++c)
+                    column_[i + c] = static_cast<uint16_t>(
+                        (sum_[i + c] + (1 << (kWeightBits - 1))) >> kWeightBits);
+                column_[i + 3] =
+                    static_cast<uint16_t>((sum_[i + 3] + (1 << (kAlphaShift - 1))) >> kAlphaShift);
+            }
+            across<true>(out);
+        } else {
+            narrow(sum_.data(), column_.data(), n);
+            across<false>(out);
+        }
+    }
+
+private:
+    template <bool kPremultiplied>
+    void across(uint8_t* out) const {
+        constexpr int32_t kHalf = 1 << (kOutShift - 1);
+        for (size_t x = 0; x < across_.first.size(); ++x) {
+            const uint16_t* p = column_.data() + static_cast<int64_t>(across_.first[x]) * 4;
+            const int32_t* w = across_.weight.data() + across_.offset[x];
+            int32_t b = 0, g = 0, r = 0, a = 0;
+            for (int32_t k = 0, n = across_.count[x]; k < n; ++k, p += 4) {
+                b += w[k] * p[0];
+                g += w[k] * p[1];
+                r += w[k] * p[2];
+                a += w[k] * p[3];
+            }
+            uint8_t* o = out + x * 4;
+            o[3] = to_byte((a + kHalf) >> kOutShift);
+            if constexpr (kPremultiplied) {
+                // Colour × alpha with kWeightBits fractional bits over alpha with kOutShift:
+                // the quotient, shifted by the difference, is the colour.
+                int64_t alpha = a;
+                o[0] = alpha <= 0 ? 0 : to_byte(((int64_t{b} << kRowBits) + alpha / 2) / alpha);
+                o[1] = alpha <= 0 ? 0 : to_byte(((int64_t{g} << kRowBits) + alpha / 2) / alpha);
+                o[2] = alpha <= 0 ? 0 : to_byte(((int64_t{r} << kRowBits) + alpha / 2) / alpha);
+            } else {
+                o[0] = to_byte((b + kHalf) >> kOutShift);
+                o[1] = to_byte((g + kHalf) >> kOutShift);
+                o[2] = to_byte((r + kHalf) >> kOutShift);
+            }
+        }
+    }
+
+    const C_Bitmap& source_;
+    const Taps& across_;
+    bool premultiplied_;
+    std::vector<int32_t> sum_;
+    std::vector<uint16_t> column_;
+};
+
+// Down first, then across: the pass down reads the source in long straight runs that
+// vectorise, and leaves the per-pixel gathering across to rows already reduced in number.
 void resample(const C_Bitmap& source, C_Bitmap& out) {
     Taps across = make_taps(source.width(), out.width());
     Taps down = make_taps(source.height(), out.height());
     bool premultiplied =
         source.bits == 32 && has_transparency(source.data(), source.width() * source.height());
-    Row_cache rows(source, across, premultiplied);
-    std::vector<int32_t> sum(out.width() * 4);
-    constexpr int32_t kHalf = 1 << (kOutShift - 1);
-    for (int64_t y = 0; y < out.height(); ++y) {
-        std::fill(sum.begin(), sum.end(), 0);
-        const int32_t* w = down.weight.data() + down.offset[y];
-        for (int32_t k = 0; k < down.count[y]; ++k) {
-            const uint16_t* h = rows.get(down.first[y] + k);
-            int32_t weight = w[k];
-            for (size_t i = 0; i < sum.size(); ++i) sum[i] += weight * h[i];
-        }
-        uint8_t* d = out.row(y);
-        if (!premultiplied) {
-            for (size_t i = 0; i < sum.size(); ++i) d[i] = to_byte((sum[i] + kHalf) >> kOutShift);
-            continue;
-        }
-        // Colour sums hold colour × alpha with kWeightBits fractional bits, alpha sums alpha
-        // with kOutShift; their quotient, scaled by the difference, is the colour.
-        for (size_t i = 0; i < sum.size(); i += 4) {
-            int64_t alpha = sum[i + 3];
-            d[i + 3] = to_byte((alpha + kHalf) >> kOutShift);
-            for (size_t c = 0; c < 3; ++c)
-                d[i + c] = alpha <= 0
-                               ? 0
-                               : to_byte(((int64_t{sum[i + c]} << kRowBits) + alpha / 2) / alpha);
-        }
-    }
+    Row_resampler rows(source, across, premultiplied);
+    for (int64_t y = 0; y < out.height(); ++y)
+        rows.run(down.weight.data() + down.offset[y], down.first[y], down.count[y], out.row(y));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class C_Canvas;
 // An empty bitmap (NONE, or one never given a size) is the universal value for "nothing
 // loaded"; every other bitmap is at least 1 × 1.
 class C_Bitmap : public Zant_class<C_Bitmap> {
-  public:
+public:
     // 2^28 pixels, 1 GiB of pixel memory: larger than any photo a camera takes, small enough
     // that a hostile header cannot make us try to allocate tens of gigabytes.
     static constexpr int64_t kMaxPixels = int64_t{1} << 28;
@@ -85,14 +85,14 @@ class C_Bitmap : public Zant_class<C_Bitmap> {
     void draw(const Ref<C_Canvas>& canvas, point at);
     void stretch_draw(const Ref<C_Canvas>& canvas, rect dest);
 
-  protected:
+protected:
     // Gives the bitmap its pixels (opaque black when `black`, else undefined); false when the
     // size is over the budget or memory runs out.
     bool allocate(int64_t width, int64_t height, bool black);
     // A new bitmap of this one's depth with uninitialised pixels, or NONE.
     Ref<C_Bitmap> blank(int64_t width, int64_t height) const;
 
-  private:
+private:
     // 32-bit words so that whole pixels can be moved at once; byte access goes through
     // data() and row(), which may alias any object.
     std::unique_ptr<uint32_t[]> pixels_;
@@ -107,7 +107,7 @@ class C_Bitmap : public Zant_class<C_Bitmap> {
 // Raw access to the pixels: lock copies rows out into `pixels`, unlock copies them back.
 // Rows are always delivered in the one layout, 32-bit B, G, R, A, width × 4 bytes each.
 class C_Bitmap_direct : public Zant_class<C_Bitmap_direct, C_Bitmap> {
-  public:
+public:
     DynAByte pixels;
     int64_t first_row = 0;
     int64_t row_count = 0;
