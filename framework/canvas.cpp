@@ -1,8 +1,8 @@
 #include "framework/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -44,9 +44,7 @@ void C_Font::set_attr(font_attr attr, bool on) {
     }
 }
 
-bool C_Font::has_attr(font_attr attr) const {
-    return (style_bits() >> static_cast<int>(attr)) & 1;
-}
+bool C_Font::has_attr(font_attr attr) const { return (style_bits() >> static_cast<int>(attr)) & 1; }
 
 int64_t C_Font::style_bits() const {
     return (bold ? native::kFontBold : 0) | (italic ? native::kFontItalic : 0) |
@@ -111,9 +109,8 @@ bool C_Canvas::prepare() {
         if (target->data() != painted_rows_ || target->width() != painted_width_ ||
             target->height() != painted_height_ || !native::painter_exists(native_id)) {
             close_painter();
-            native_id =
-                native::painter_for_image(target->data(), target->width(), target->height(),
-                                          target->stride(), ppi);
+            native_id = native::painter_for_image(target->data(), target->width(), target->height(),
+                                                  target->stride());
             owns_painter_ = native_id != 0;
             painted_rows_ = target->data();
             painted_width_ = target->width();
@@ -124,13 +121,14 @@ bool C_Canvas::prepare() {
     }
     if (!native::painter_exists(native_id)) return false;
 
-    native::set_pen(native_id, pen_color, to_int(pen_width), pen_style == quovex::pen_style::CLEAR_PEN);
+    native::set_pen(native_id, pen_color, to_int(pen_width),
+                    pen_style == quovex::pen_style::CLEAR_PEN);
     native::set_brush(native_id, brush_color, static_cast<native::brush_pattern>(brush_style));
     native::set_transform(native_id, transform_);
     // The clip is in device coordinates; it follows a translation but is dropped while
     // the canvas is turned or scaled.
-    bool moved_only = transform_.m11 == 1 && transform_.m12 == 0 && transform_.m21 == 0 &&
-                      transform_.m22 == 1;
+    bool moved_only =
+        transform_.m11 == 1 && transform_.m12 == 0 && transform_.m21 == 0 && transform_.m22 == 1;
     if (clip != rect{} && moved_only) {
         native::Pixel_rect r = pixel_rect(clip);
         auto dx = whole(rint(transform_.dx)), dy = whole(rint(transform_.dy));
@@ -200,14 +198,14 @@ void C_Canvas::polygon(const DynA<point>& points, bool closed) {
 
 void C_Canvas::text_out(point at, const Str& text) {
     if (text.empty() || !prepare()) return;
-    native::set_font(native_id, font->name, to_int(font->size), font->style_bits());
+    native::set_font(native_id, font->name, to_int(font->size), font->style_bits(), ppi);
     native::draw_text(native_id, {to_pixels(at.x), to_pixels(at.y)}, text);
     painted();
 }
 
 rect C_Canvas::text_size(const Str& text) {
     if (text.empty() || !prepare()) return {};
-    native::set_font(native_id, font->name, to_int(font->size), font->style_bits());
+    native::set_font(native_id, font->name, to_int(font->size), font->style_bits(), ppi);
     native::Pixel_size size = native::measure_text(native_id, text);
     return {0, 0, from_pixels(static_cast<double>(size.width)),
             from_pixels(static_cast<double>(size.height))};
@@ -222,12 +220,9 @@ void C_Canvas::set_font(const Ref<C_Font>& new_font) {
 // by × current: `by` acts first, in the coordinates the current transform sets up.
 void C_Canvas::multiply(const native::Pixel_transform& by) {
     const native::Pixel_transform& m = transform_;
-    transform_ = {by.m11 * m.m11 + by.m12 * m.m21,
-                  by.m11 * m.m12 + by.m12 * m.m22,
-                  by.m21 * m.m11 + by.m22 * m.m21,
-                  by.m21 * m.m12 + by.m22 * m.m22,
-                  by.dx * m.m11 + by.dy * m.m21 + m.dx,
-                  by.dx * m.m12 + by.dy * m.m22 + m.dy};
+    transform_ = {by.m11 * m.m11 + by.m12 * m.m21,      by.m11 * m.m12 + by.m12 * m.m22,
+                  by.m21 * m.m11 + by.m22 * m.m21,      by.m21 * m.m12 + by.m22 * m.m22,
+                  by.dx * m.m11 + by.dy * m.m21 + m.dx, by.dx * m.m12 + by.dy * m.m22 + m.dy};
 }
 
 void C_Canvas::reset_transform() { transform_ = {}; }
@@ -301,8 +296,8 @@ void C_Bitmap::stretch_draw(const Ref<C_Canvas>& canvas, rect dest) {
         // Area averaging, cached while the size stays, so repaints at one zoom only copy.
         Ref<C_Bitmap> sized = scaled(w, h);
         if (sized.is_none() || sized->empty()) return;
-        native::draw_image(canvas->native_id, rows_of(*sized), {0, 0, sized->width(), sized->height()},
-                           {x, y});
+        native::draw_image(canvas->native_id, rows_of(*sized),
+                           {0, 0, sized->width(), sized->height()}, {x, y});
     }
     canvas->painted();
 }

@@ -20,8 +20,8 @@ namespace quovex {
 QUOVEX_ENUM(units, POINTS, PIXELS, INCHES, CENTIMETERS)
 QUOVEX_ENUM(quality, HIGH, MEDIUM, LOW)
 QUOVEX_ENUM(pen_style, SOLID_PEN, CLEAR_PEN)
-QUOVEX_ENUM(brush_style, SOLID_BRUSH, CLEAR_BRUSH, HORIZONTAL, VERTICAL, DIAGONAL, BDIAGONAL,
-            CROSS, DIAGONAL_CROSS)
+QUOVEX_ENUM(brush_style, SOLID_BRUSH, CLEAR_BRUSH, HORIZONTAL, VERTICAL, DIAGONAL, BDIAGONAL, CROSS,
+            DIAGONAL_CROSS)
 QUOVEX_ENUM(font_attr, BOLD, ITALIC, UNDERLINE, STRIKE)
 
 class C_Font : public Zant_class<C_Font> {
@@ -79,7 +79,9 @@ public:
     void rectangle(const rect& r);
     void line(point from, point to);
     void ellipse(const rect& r);
-    // Angles in degrees; growing angles turn clockwise on screen. `pie` closes to the centre.
+    // Angles in degrees, growing clockwise on screen; the arc runs counter-clockwise from the
+    // start angle to the end angle, so (0, 270) is the upper right quarter. `pie` closes it to
+    // the centre.
     void arc(const rect& r, double start_angle, double end_angle, bool pie);
     void polygon(const DynA<point>& points, bool closed);
     void text_out(point at, const Str& text);

@@ -59,18 +59,17 @@ struct Font_key {
     Str name;
     int64_t points = -1;
     int64_t style = 0;
+    double ppi = 0;
     bool operator==(const Font_key&) const = default;
 };
 
 struct Painter {
     QImage image;
     QPainter painter;
-    double ppi = 96;
     QColor text_color{Qt::black};
     int pen_width = 1;
     bool pen_clear = false;
     Font_key font;
-    QFont qfont;
 };
 
 Handle_table<Painter>& painters() {
@@ -98,7 +97,8 @@ private:
 // Draws an image in copy mode, restoring blending and smoothing afterwards.
 class Copy_mode {
 public:
-    Copy_mode(QPainter& p, bool smooth) : p_(p), smooth_(p.testRenderHint(QPainter::SmoothPixmapTransform)) {
+    Copy_mode(QPainter& p, bool smooth)
+        : p_(p), smooth_(p.testRenderHint(QPainter::SmoothPixmapTransform)) {
         p_.setCompositionMode(QPainter::CompositionMode_Source);
         p_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
@@ -145,14 +145,13 @@ double parameter_angle(const QRectF& box, Pixel_point p) {
 
 }  // namespace
 
-int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t stride, double ppi) {
+int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t stride) {
     if (!bgra || width <= 0 || height <= 0 || stride < width * 4 || width > kCoordLimit ||
         height > kCoordLimit)
         return 0;
     auto p = std::make_unique<Painter>();
     p->image = QImage(bgra, static_cast<int>(width), static_cast<int>(height),
                       static_cast<qsizetype>(stride), QImage::Format_ARGB32);
-    p->ppi = std::isfinite(ppi) && ppi > 0 ? ppi : 96;
     if (!p->painter.begin(&p->image)) return 0;
     p->painter.setRenderHint(QPainter::Antialiasing, false);
     p->painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -184,7 +183,8 @@ void set_pen(int64_t painter, int64_t color, int64_t width, bool clear) {
         // A square cap puts the last point of a one-pixel line on the surface too.
         p->painter.setPen(QPen(p->text_color, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     } else {
-        p->painter.setPen(QPen(p->text_color, p->pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->painter.setPen(
+            QPen(p->text_color, p->pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
 }
 
@@ -194,21 +194,22 @@ void set_brush(int64_t painter, int64_t color, brush_pattern pattern) {
     p->painter.setBrush(QBrush(color_of(color), qt_brush_style(pattern)));
 }
 
-void set_font(int64_t painter, const Str& name, int64_t points, int64_t style) {
+void set_font(int64_t painter, const Str& name, int64_t points, int64_t style, double ppi) {
     Painter* p = find(painter);
     if (!p) return;
-    Font_key key{name, points, style};
+    if (!std::isfinite(ppi) || ppi <= 0) ppi = 96;
+    Font_key key{name, points, style, ppi};
     if (key == p->font) return;
     p->font = key;
     QFont f(q(name));
     // Whole pixels, as a device font is chosen: 10 points at 96 ppi is 13 pixels.
-    double pixels = std::nearbyint(static_cast<double>(std::clamp<int64_t>(points, 1, 10000)) * p->ppi / 72);
-    f.setPixelSize(std::max(1, static_cast<int>(pixels)));
+    double pixels =
+        std::nearbyint(static_cast<double>(std::clamp<int64_t>(points, 1, 10000)) * ppi / 72);
+    f.setPixelSize(static_cast<int>(std::clamp(pixels, 1.0, 100000.0)));
     f.setBold(style & kFontBold);
     f.setItalic(style & kFontItalic);
     f.setUnderline(style & kFontUnderline);
     f.setStrikeOut(style & kFontStrike);
-    p->qfont = f;
     p->painter.setFont(f);
 }
 
@@ -319,7 +320,8 @@ void draw_text(int64_t painter, Pixel_point at, const Str& text) {
     QPen pen = p->painter.pen();
     p->painter.setPen(p->text_color);
     QPoint origin = to_q(at);
-    p->painter.drawText(QPoint(origin.x(), origin.y() + p->painter.fontMetrics().ascent()), q(text));
+    p->painter.drawText(QPoint(origin.x(), origin.y() + p->painter.fontMetrics().ascent()),
+                        q(text));
     p->painter.setPen(pen);
 }
 
@@ -411,6 +413,7 @@ int64_t system_color_rgb(int index) {
 }
 
 bool load_icon_file(const Str& path, std::vector<uint8_t>& bgra, int64_t& width, int64_t& height) {
+    if (path.empty()) return false;
     // Icons only: a file of another image format is not an icon even if Qt could read it.
     QImageReader reader(q(path), "ico");
     if (!reader.canRead()) return false;
@@ -423,7 +426,8 @@ bool load_icon_file(const Str& path, std::vector<uint8_t>& bgra, int64_t& width,
         // On equal sizes the deeper image is the better one.
         auto area = int64_t{image.width()} * image.height();
         auto best_area = int64_t{best.width()} * best.height();
-        if (best.isNull() || area > best_area || (area == best_area && image.depth() > best.depth()))
+        if (best.isNull() || area > best_area ||
+            (area == best_area && image.depth() > best.depth()))
             best = image;
     }
     if (best.isNull()) return false;
@@ -433,7 +437,8 @@ bool load_icon_file(const Str& path, std::vector<uint8_t>& bgra, int64_t& width,
     auto row_bytes = static_cast<size_t>(width) * 4;
     bgra.resize(row_bytes * static_cast<size_t>(height));
     for (int y = 0; y < best.height(); ++y)
-        std::memcpy(bgra.data() + row_bytes * static_cast<size_t>(y), best.constScanLine(y), row_bytes);
+        std::memcpy(bgra.data() + row_bytes * static_cast<size_t>(y), best.constScanLine(y),
+                    row_bytes);
     return true;
 }
 

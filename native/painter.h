@@ -40,20 +40,23 @@ struct Pixel_rows {
 // Row-vector convention: x' = m11·x + m21·y + dx, y' = m12·x + m22·y + dy.
 struct Pixel_transform {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-    bool identity() const { return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0; }
+    bool identity() const {
+        return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0;
+    }
 };
 
 // Opens a painter straight on the caller's rows (no copy); they must stay put until
-// end_painter. `ppi` sizes fonts given in points. 0 when the rows cannot be painted.
-int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t stride, double ppi);
+// end_painter. 0 when the rows cannot be painted.
+int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t stride);
 void end_painter(int64_t painter);
 bool painter_exists(int64_t painter);
 
 // A pen width below 1 paints 1 pixel. The pen colour is also the text colour, clear or not.
 void set_pen(int64_t painter, int64_t color, int64_t width, bool clear);
 void set_brush(int64_t painter, int64_t color, brush_pattern pattern);
-// A size in whole points and the style bits above; text has no background.
-void set_font(int64_t painter, const Str& name, int64_t points, int64_t style);
+// A size in whole points at `ppi` pixels per inch and the style bits above; text has no
+// background.
+void set_font(int64_t painter, const Str& name, int64_t points, int64_t style, double ppi);
 // The clip is in device coordinates: the transform does not move it.
 void set_clip(int64_t painter, const Pixel_rect& r);
 void clear_clip(int64_t painter);
