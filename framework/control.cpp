@@ -160,10 +160,6 @@ Ref<C_Progress> new_progress(const Ref<C_Form>& form, const Str& name) {
     return make_control<C_Progress>(form, name, native::control_kind::PROGRESS, Str());
 }
 
-Ref<C_Separator> new_separator(const Ref<C_Form>& form, const Str& name) {
-    return make_control<C_Separator>(form, name, native::control_kind::SEPARATOR, Str());
-}
-
 namespace {
 // Controls without a native widget of their own: timers and dialogs.
 template <class T>

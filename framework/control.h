@@ -43,6 +43,10 @@ public:
     virtual void after_paint() {}
     // The control's own mouse hooks run before the form's; setting `handled` stops the form's.
     virtual void on_control_mouse(event) {}
+    // A key pressed while the control has the focus; true keeps it from the form's hook.
+    virtual bool on_control_key(event) { return false; }
+    // The control's scroll bar moved.
+    virtual void on_scrolled() {}
 
     void set_fill(bool flag);
     void set_disabled(bool flag);
@@ -91,7 +95,6 @@ public:
 class C_Combo : public Zant_class<C_Combo, C_Control> {};
 class C_Listbox : public Zant_class<C_Listbox, C_Control> {};
 class C_Progress : public Zant_class<C_Progress, C_Control> {};
-class C_Separator : public Zant_class<C_Separator, C_Control> {};
 
 class C_Timer : public Zant_class<C_Timer, C_Control> {
 public:
@@ -142,7 +145,6 @@ Ref<C_Memo> new_memo(const Ref<C_Form>& form, const Str& name, int64_t flags, co
 Ref<C_Combo> new_combo(const Ref<C_Form>& form, const Str& name);
 Ref<C_Listbox> new_listbox(const Ref<C_Form>& form, const Str& name);
 Ref<C_Progress> new_progress(const Ref<C_Form>& form, const Str& name);
-Ref<C_Separator> new_separator(const Ref<C_Form>& form, const Str& name);
 // Enabled from the start.
 Ref<C_Timer> new_timer(const Ref<C_Form>& form, const Str& name, int64_t interval_ms);
 Ref<C_Dialog_file> new_open_dialog(const Ref<C_Form>& form, const Str& name);

@@ -259,9 +259,12 @@ bool C_Form::call_hook(event kind, bool deferred) {
                 case event::CLOSING: return on_closing();
                 case event::CLOSED: on_closed(); break;
                 case event::MOUSE_WHEEL: return on_mouse_wheel();
-                case event::KEY_DOWN: return on_key_down();
+                case event::KEY_DOWN:
+                    if (sender->on_control_key(kind)) return true;
+                    return on_key_down();
                 case event::KEY_UP: return on_key_up();
                 case event::KEY_PRESS: return on_key_press();
+                case event::SCROLLED: sender->on_scrolled(); break;
                 case event::BEFORE_PAINT: sender->before_paint(); break;
                 case event::PAINT:
                     if (sender->wants_form_paint()) on_paint();

@@ -121,6 +121,11 @@ void C_Paintbox::scroll_buffer(int64_t dy) {
     native::update_panel(native_id, 0, 0, 0, 0);  // the moved part must show too
 }
 
+point C_Paintbox::mouse_position() const {
+    native::Point p = native::control_mouse_position(form.lock()->native_id);
+    return {p.x, p.y};
+}
+
 int64_t C_Paintbox::background_color() const {
     if (background_set) return background;
     Ref<C_Form> owner = form.lock();

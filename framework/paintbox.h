@@ -57,6 +57,10 @@ public:
     void before_paint() override;
     bool wants_form_paint() const override { return needs_paint; }
     void after_paint() override;
+    // What is in view changed: paint it.
+    void on_scrolled() override { invalidate(); }
+    // The mouse position of the current event inside the box (points).
+    point mouse_position() const;
 
     // The buffer's background: the box's own, else the form's, else the button face.
     int64_t background_color() const;

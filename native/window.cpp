@@ -81,6 +81,7 @@ public:
     int64_t handle = 0;
     Window_client* client_;
     Point mouse;
+    Point control_mouse;  // the same position relative to the control that reported it
     button last_button = button::NO_B;
     double wheel = 0;
     double wheel_pending = 0;  // Qt's deltas since the last wheel event
@@ -95,7 +96,11 @@ public:
 
     void record_mouse(const QPointF& at) {
         mouse = {pt(at.x()), pt(at.y())};
+        control_mouse = mouse;
     }
+
+    // The handle of the control that has the keyboard focus inside this window, 0 for none.
+    int64_t focused_control() const;
 
     void fill_modifiers(Qt::KeyboardModifiers m) {
         key.shift = m & Qt::ShiftModifier;
@@ -117,9 +122,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         record_mouse(e->position());
         last_button = button_of(e->button());
-        deliver(Event::MOUSE_UP);
+        // As on the platforms this program comes from, the click arrives before the release.
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             deliver(Event::CLICK);
+        deliver(Event::MOUSE_UP);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         record_mouse(e->position());
@@ -139,7 +145,7 @@ protected:
         fill_modifiers(e->modifiers());
         key.toggled = false;
         set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier));
-        bool handled = deliver(Event::KEY_DOWN) || key.handled;
+        bool handled = deliver(Event::KEY_DOWN, focused_control()) || key.handled;
         if (handled) return;
         QString text = e->text();
         // Control characters other than Enter, Escape and Backspace are not typed text.
@@ -204,6 +210,17 @@ protected:
 
 Zant_window* window_of(int64_t handle) { return windows.get(handle); }
 
+// Controls carry their handle, so that input inside them can name them.
+constexpr const char* kHandleProperty = "quovex_handle";
+
+int64_t Zant_window::focused_control() const {
+    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        QVariant id = w->property(kHandleProperty);
+        if (id.isValid()) return id.toLongLong();
+    }
+    return 0;
+}
+
 // The window a column or control belongs to.
 Zant_window* owner_window(QWidget* w) { return w ? dynamic_cast<Zant_window*>(w->window()) : nullptr; }
 
@@ -258,6 +275,7 @@ public:
         Zant_window* w = owner_window(this);
         if (!w) return;
         w->record_mouse(mapTo(w, e->position().toPoint()));
+        w->control_mouse = {pt(e->position().x()), pt(e->position().y())};
         if (kind != Event::MOUSE_MOVE) w->last_button = button_of(e->button());
         w->deliver(kind, handle);
     }
@@ -283,9 +301,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { deliver_mouse(Event::MOUSE_MOVE, e); }
     void mousePressEvent(QMouseEvent* e) override { deliver_mouse(Event::MOUSE_DOWN, e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        deliver_mouse(Event::MOUSE_UP, e);
+        // As on the platforms this program comes from, the click arrives before the release.
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             deliver_mouse(Event::CLICK, e);
+        deliver_mouse(Event::MOUSE_UP, e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { deliver_mouse(Event::MOUSE_DOUBLE_CLICK, e); }
     void wheelEvent(QWheelEvent* e) override {
@@ -508,6 +527,11 @@ button mouse_button(int64_t window) {
     return w ? w->last_button : button::NO_B;
 }
 
+Point control_mouse_position(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->control_mouse : Point{};
+}
+
 bool focus_entered(int64_t window) {
     auto* w = window_of(window);
     return w && w->focus_entered;
@@ -633,6 +657,7 @@ int64_t create_control(int64_t window, int64_t column, control_kind kind, const 
         case control_kind::PAINT_PANEL: widget = new Paint_panel(host, options); break;
     }
     int64_t handle = controls.add_low(widget);
+    widget->setProperty(kHandleProperty, QVariant::fromValue<qlonglong>(handle));
     if (auto* panel = dynamic_cast<Paint_panel*>(widget)) panel->handle = handle;
     if (auto* b = dynamic_cast<QPushButton*>(widget)) {
         QObject::connect(b, &QPushButton::clicked, [b, handle] { deliver_from(b, handle, Event::CLICK); });

@@ -66,6 +66,8 @@ void repaint_window(int64_t window);
 void focus_window(int64_t window);
 // Mouse, key and wheel state recorded before the event being delivered.
 Point mouse_position(int64_t window);  // client coordinates, points
+// The same position relative to the control that reported the event (points).
+Point control_mouse_position(int64_t window);
 button mouse_button(int64_t window);
 double wheel_amount(int64_t window);
 // Whether the last KEYBOARD_FOCUS reported a control gaining the focus (else losing it).

@@ -1,0 +1,57 @@
+#pragma once
+// The image entry: one per listed file, shared by the views, the collage layout, the loader and
+// the editor. It holds what is known of the file (sizes, dates), what has been decoded, the
+// display requests, and where the current view draws it.
+
+#include <cstdint>
+
+#include "browse/thread.h"
+#include "framework/bitmap.h"
+#include "framework/geometry.h"
+#include "runtime/date_time.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+class C_Gif;
+
+class C_Image : public Zant_class<C_Image, C_Thread> {
+public:
+    C_Image();
+
+    int64_t list_index = 0;
+    Str file_name;
+    bool needs_full_load = false;
+    double file_size = 0;
+    date_time modified = 0;
+    date_time created = 0;
+    Ref<C_Bitmap> bitmap;
+    Ref<C_Gif> gif;
+    Ref<C_Bitmap> thumb;
+    int64_t width = 0, height = 0;
+    int64_t shown_width = 0, shown_height = 0;
+    // Display state: requested, and already applied to `bitmap`.
+    int64_t paint_mark = 0;
+    int64_t rotation = 0;  // quarter turns clockwise, 0 to 3
+    bool flip_x = false, flip_y = false, inverted = false;
+    int64_t applied_rotation = 0;
+    bool applied_flip_x = false, applied_flip_y = false, applied_inverted = false;
+    rect place;
+
+    // A drawn tile is never smaller than 16 × 16 pixels; a zero-width row keeps its height.
+    void set_place(const rect& r);
+
+    // A new, started entry with the same file, sizes, dates, place and display requests;
+    // this entry's decoded images are released, and the copy decodes again on demand.
+    Ref<C_Image> copy_entry();
+    void release_images();
+};
+
+// Whether a file is listed as an image: a loadable extension, also behind a download suffix
+// when the name holds at least two dots ("c.png.crdownload").
+bool is_image_file(const Str& file_name);
+
+// The directory part of a path, for comparing entries' directories.
+Str directory_part(const Str& file_name);
+
+}  // namespace quovex
