@@ -29,6 +29,47 @@ void C_Additional_collage::set_caption(const Str& text) {
     if (!full_screen) window.lock()->set_caption(caption);
 }
 
+int64_t C_Additional_collage::compare(int64_t i, int64_t j) {
+    const Entry_list& list = window.lock()->images;
+    const Ref<C_Image>& x = list.get(i);
+    const Ref<C_Image>& y = list.get(j);
+    auto sign = [](auto d) { return static_cast<int64_t>((d > 0) - (d < 0)); };
+    int64_t result = 0;
+    if (order == sort_by::BY_NAME) {
+        result = sign(x->file_name.text().compare(y->file_name.text()));
+    } else {
+        result = sign(directory_part(x->file_name).text().compare(directory_part(y->file_name).text()));
+        if (result == 0) {
+            switch (order) {
+                case sort_by::BY_SIZE: result = sign(x->file_size - y->file_size); break;
+                case sort_by::BY_CREATE: result = sign(x->created - y->created); break;
+                case sort_by::BY_MODIFY: result = sign(x->modified - y->modified); break;
+                default: break;
+            }
+        }
+    }
+    return descendant ? -result : result;
+}
+
+void C_Additional_collage::swap(int64_t i, int64_t j) { window.lock()->images.swap(i, j); }
+
+bool C_Additional_collage::same_group(int64_t i, int64_t j) {
+    const Entry_list& list = window.lock()->images;
+    return directory_part(list.get(i)->file_name) == directory_part(list.get(j)->file_name);
+}
+
+void C_Additional_collage::sort_entries() {
+    Ref<C_Vistrel> w = window.lock();
+    int64_t n = w->images.count();
+    sort(n);
+    for (int64_t start = 0; start < n;) {
+        sort_from(start, n);
+        int64_t next = start + 1;
+        while (next < n && same_group(start, next)) ++next;
+        start = next;
+    }
+}
+
 void C_Additional_collage::load_settings() {
     auto store = view_store(false);
     int64_t stored_mode = store->read_int("Mode");

@@ -116,6 +116,7 @@ void C_Vistrel::open_file(const Str& path) {
     if (d != dir || dir.empty()) {
         dir = d;
         scan_dir = d;
+        images.clear();
         built = 0;
         content_height = 0;
         additional->auto_save = false;
@@ -125,6 +126,15 @@ void C_Vistrel::open_file(const Str& path) {
         return;
     }
     cur_file = path;
+    int64_t index = find_entry(path);
+    if (index < 0) {
+        auto entry = C_Image::create();
+        entry->file_name = path;
+        entry->start();
+        images.add(entry);
+        index = images.count() - 1;
+    }
+    built = index;
     content_height = 0;
     single = true;
     scale = 1.0;
@@ -141,15 +151,45 @@ void C_Vistrel::open_directory(const Str& path) {
     scroll_y = 0;
     content_height = 0;
     built = 0;
+    images.clear();
     tick_stop();
     scanning = true;
-    additional->set_caption(scanning_caption(base_caption, dir));
+    scan_directory(true);
     tick_start();
     pb->invalidate();
 }
 
+int64_t C_Vistrel::find_entry(const Str& file_name) {
+    return quovex::find_entry(images, file_name, [this] { process_messages(); });
+}
+
+void C_Vistrel::scan_directory(bool force) {
+    if (scan_dir.empty()) return;
+    DynAStr paths;
+    if (scanning) {
+        bool same = !scanner.is_none() && scanner->directory == scan_dir;
+        if (force || !same) {
+            scanner = C_Rescan_dir::create();
+            scanner->directory = scan_dir;
+            scanner->start();
+        }
+        if (!scanner->is_finished()) {
+            if (images.empty()) additional->set_caption(scanning_caption(base_caption, scan_dir));
+            return;
+        }
+        paths = scanner->take_files();
+        scanner = Ref<C_Rescan_dir>();
+    } else {
+        paths = list_directory_paths(scan_dir);
+    }
+    bool changed = merge_listing(images, paths, [this] { process_messages(); });
+    if (changed) built = 0;  // the collage lays the list out afresh
+    refresh_caption_directory();
+}
+
 void C_Vistrel::refresh_caption_directory() {
-    additional->set_caption(directory_caption(base_caption, dir, tr(Txt::Vistrel_files), 0));
+    if (single) return;  // the single image shows its own caption
+    additional->set_caption(directory_caption(base_caption, dir, tr(Txt::Vistrel_files), images.count()));
 }
 
 void C_Vistrel::save_placement() {
@@ -189,6 +229,7 @@ void C_Vistrel::on_timer() {
     tick_busy = true;
     if (sender_name() == "TIMER_1") tick_stop();
     if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
+    if (!scanner.is_none()) scan_directory(false);  // take the listing once it is done
     if (sender_name() == "TIMER_2") {
         timer_2->set_enabled(false);
     }

@@ -6,6 +6,8 @@
 
 #include "framework/control.h"
 #include "framework/form.h"
+#include "browse/entry_list.h"
+#include "browse/rescan_dir.h"
 #include "framework/paintbox.h"
 #include "runtime/date_time.h"
 #include "runtime/dyn_array.h"
@@ -28,6 +30,8 @@ public:
     Str scan_dir;
     Str dir;
     Str cur_file;
+    Entry_list images;  // the directory list, in display order
+    Ref<C_Rescan_dir> scanner;
     double collage_scale = 1.0;
     bool single = false;
     double scale = 1.0;
@@ -54,6 +58,11 @@ public:
     void open_file(const Str& path);
     void open_directory(const Str& path);
     void refresh_caption_directory();
+    // Merges the directory's image files into the list: listed by a background thread while a
+    // directory view is shown (called again by the tick until the thread has finished),
+    // directly otherwise. `force` starts a fresh listing.
+    void scan_directory(bool force);
+    int64_t find_entry(const Str& file_name);
     void tick_start() { timer_1->set_enabled(true); }
     void tick_stop() { timer_1->set_enabled(false); }
 

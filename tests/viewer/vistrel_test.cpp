@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "framework/screen.h"
 #include "native/system.h"
 #include "runtime/config.h"
@@ -65,11 +68,45 @@ TEST_F(MainWindow, OneFileOpensItAndItsDirectory) {
 
 TEST_F(MainWindow, ADirectoryOpensTheDirectoryView) {
     dir.write("photos/cat.jpg", "x");
+    dir.write("photos/dog.png", "x");
+    dir.write("photos/notes.txt", "x");
     open_with({dir.path("photos") + "/"});
     EXPECT_EQ(window->dir, dir.path("photos"));
     EXPECT_FALSE(window->single);
     EXPECT_TRUE(window->scanning);
-    EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("photos") + " ... scanning");
+    // The listing runs in the background; the housekeeping tick takes it when it is done.
+    for (int i = 0; i < 500 && window->images.empty(); ++i) {
+        if (window->caption.ends_with(" ... scanning")) {
+            EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("photos") + " ... scanning");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        window->deliver(event::TIMER, window->timer_1);
+    }
+    ASSERT_EQ(window->images.count(), 2);
+    EXPECT_EQ(window->images.get(0)->file_name, dir.path("photos/cat.jpg"));
+    EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("photos") + " [files:2]");
+}
+
+TEST_F(MainWindow, TheListSortsByTheChosenOrder) {
+    open_with({});
+    for (const char* name : {"/d/b.jpg", "/d/a.jpg", "/c/z.jpg"}) {
+        auto entry = C_Image::create();
+        entry->file_name = name;
+        entry->file_size = name[3] == 'a' ? 10 : 5;
+        window->images.add(entry);
+    }
+    auto names = [&] {
+        std::string out;
+        for (const auto& e : window->images) out += e->file_name.text() + " ";
+        return out;
+    };
+    window->additional->order = sort_by::BY_NAME;
+    window->additional->sort_entries();
+    EXPECT_EQ(names(), "/c/z.jpg /d/a.jpg /d/b.jpg ");
+    window->additional->order = sort_by::BY_SIZE;
+    window->additional->descendant = true;
+    window->additional->sort_entries();
+    EXPECT_EQ(names(), "/d/a.jpg /d/b.jpg /c/z.jpg ");  // directories descending too
 }
 
 TEST_F(MainWindow, PathSplitAtABlankIsJoinedAgain) {
