@@ -1,0 +1,321 @@
+#include "formats/probe.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "formats/format_names.h"
+#include "runtime/file_stream.h"
+
+namespace quovex {
+
+namespace {
+
+// The one read every probe makes; every fixed-offset header lies within it.
+constexpr int64_t kHeadBytes = 512;
+// Further positioned reads load this much, so that the frame header of a camera JPEG usually
+// comes in the same read as the quantisation tables in front of it.
+constexpr int64_t kWindow = 512;
+// A real JPEG reaches its frame header within a few dozen segments and a TIFF directory holds
+// at most 65535 entries (1,536 windows). Only a file of fill bytes or of thousands of empty
+// segments goes past this, and it is not worth more than 2 MB of reading.
+constexpr int64_t kMaxReads = 4096;
+
+int64_t le16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+int64_t be16(const uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
+int64_t le32(const uint8_t* p) {
+    return int64_t{le16(p)} | le16(p + 2) << 16;
+}
+int64_t be32(const uint8_t* p) {
+    return be16(p) << 16 | int64_t{be16(p + 2)};
+}
+int64_t u16(const uint8_t* p, bool big) {
+    return big ? be16(p) : le16(p);
+}
+int64_t u32(const uint8_t* p, bool big) {
+    return big ? be32(p) : le32(p);
+}
+
+// True when `n` bytes from `offset` lie inside the span.
+bool have(Byte_span bytes, size_t offset, size_t n) {
+    return offset <= bytes.size() && n <= bytes.size() - offset;
+}
+
+// Random access for the two readers that jump around in the file.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual int64_t size() const = 0;
+    // False, copying nothing, unless all `n` bytes from `pos` are there.
+    virtual bool read_at(int64_t pos, uint8_t* dst, int64_t n) = 0;
+};
+
+class Span_source final : public Source {
+public:
+    explicit Span_source(Byte_span bytes) : bytes_(bytes) {}
+    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+    bool read_at(int64_t pos, uint8_t* dst, int64_t n) override {
+        if (pos < 0 || n < 0 || pos > size() || n > size() - pos) return false;
+        std::memcpy(dst, bytes_.data() + pos, static_cast<size_t>(n));
+        return true;
+    }
+
+private:
+    Byte_span bytes_;
+};
+
+// A file read through one small window: the first read fills it from offset 0, a read outside
+// it moves it there with one pread. Readers ask for a few bytes at a time, never more than a
+// window.
+class File_source final : public Source {
+public:
+    File_source(int fd, int64_t file_size, Probe_reads* counts)
+        : fd_(fd), size_(file_size), counts_(counts) {
+        if (size_ > 0) load(0, kHeadBytes);
+    }
+    int64_t size() const override { return size_; }
+    // What the first read brought.
+    Byte_span head() const { return {window_.data(), static_cast<size_t>(window_len_)}; }
+
+    bool read_at(int64_t pos, uint8_t* dst, int64_t n) override {
+        if (pos < 0 || n < 0 || n > kWindow || pos > size_ || n > size_ - pos) return false;
+        bool inside = pos >= window_at_ && pos + n <= window_at_ + window_len_;
+        if (!inside && (!load(pos, kWindow) || n > window_len_)) return false;
+        std::memcpy(dst, window_.data() + (pos - window_at_), static_cast<size_t>(n));
+        return true;
+    }
+
+private:
+    bool load(int64_t pos, int64_t n) {
+        if (loads_ >= kMaxReads) return false;
+        ++loads_;
+        n = std::min(n, size_ - pos);
+        ssize_t got;
+        do {
+            got = ::pread(fd_, window_.data(), static_cast<size_t>(n), static_cast<off_t>(pos));
+        } while (got < 0 && errno == EINTR);
+        window_at_ = pos;
+        window_len_ = got > 0 ? got : 0;  // a file shrinking under us just ends early
+        if (counts_) {
+            ++counts_->calls;
+            counts_->bytes += window_len_;
+        }
+        return window_len_ > 0;
+    }
+
+    int fd_;
+    int64_t size_;
+    Probe_reads* counts_;
+    std::array<uint8_t, std::max(kHeadBytes, kWindow)> window_{};
+    int64_t window_at_ = 0;
+    int64_t window_len_ = 0;
+    int64_t loads_ = 0;
+};
+
+Image_size scan_jpeg(Source& src) {
+    int64_t pos = 0;
+    // Every round moves on by at least one byte, so this bound is never what ends a real scan.
+    for (int64_t round = 0; round < src.size(); ++round) {
+        uint8_t m[2];
+        if (!src.read_at(pos, m, 2) || m[0] != 0xFF) break;
+        pos += 2;
+        uint8_t marker = m[1];
+        if (marker == 0xC0 || marker == 0xC2) {
+            uint8_t frame[7];  // length, precision, height, width
+            if (!src.read_at(pos, frame, 7)) break;
+            return {be16(frame + 5), be16(frame + 3)};
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no payload
+        if (marker == 0xFF) {
+            --pos;  // a fill byte: the second 0xFF may start the real marker
+            continue;
+        }
+        uint8_t length[2];
+        if (!src.read_at(pos, length, 2)) break;
+        // The length counts its own two bytes; a smaller one would step back into the segment
+        // header, which never holds another marker.
+        if (be16(length) < 2) break;
+        pos += be16(length);
+    }
+    return {};
+}
+
+// The value of an entry whose count is 1, by its type; rationals, text and the rest give 0.
+int64_t tiff_value(int64_t type, const uint8_t* p, bool big) {
+    switch (type) {
+        case 1: return p[0];
+        case 6: return static_cast<int8_t>(p[0]);
+        case 3: return u16(p, big);
+        case 8: return static_cast<int16_t>(u16(p, big));
+        case 4: return u32(p, big);
+        case 9: return static_cast<int32_t>(u32(p, big));
+        default: return 0;
+    }
+}
+
+Image_size scan_tiff(Source& src) {
+    uint8_t head[8];
+    if (!src.read_at(0, head, 8)) return {};
+    bool big;
+    if (head[0] == 'I' && head[1] == 'I') {
+        big = false;
+    } else if (head[0] == 'M' && head[1] == 'M') {
+        big = true;
+    } else {
+        return {};
+    }
+    if (u16(head + 2, big) != 42) return {};
+    int64_t directory = u32(head + 4, big);
+    uint8_t count_bytes[2];
+    if (!src.read_at(directory, count_bytes, 2)) return {};
+    int64_t count = u16(count_bytes, big);
+    Image_size size;
+    int64_t compression = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        uint8_t entry[12];  // tag, type, count, value or offset
+        if (!src.read_at(directory + 2 + 12 * i, entry, 12)) break;
+        int64_t value =
+            u32(entry + 4, big) == 1 ? tiff_value(u16(entry + 2, big), entry + 8, big) : 0;
+        switch (u16(entry, big)) {
+            case 256: size.width = value; break;
+            case 257: size.height = value; break;
+            case 259: compression = value; break;
+            default: break;
+        }
+        if (size.width > 0 && size.height > 0 && compression > 0) break;
+    }
+    return size;
+}
+
+struct Reader {
+    std::string_view extension;
+    Image_size (*over_head)(Byte_span);
+    // Readers that may look past the first bytes; nullptr for those that never do.
+    Image_size (*over_file)(Source&);
+};
+
+constexpr std::array<Reader, 12> kReaders = {{
+    {".jpg", probe_jpeg, scan_jpeg},
+    {".jpeg", probe_jpeg, scan_jpeg},
+    {".gif", probe_gif, nullptr},
+    {".bmp", probe_bmp, nullptr},
+    {".ico", probe_ico, nullptr},
+    {".cur", probe_ico, nullptr},
+    {".png", probe_png, nullptr},
+    {".pcx", probe_pcx, nullptr},
+    {".psd", probe_psd, nullptr},
+    {".tga", probe_tga, nullptr},
+    {".tif", probe_tiff, scan_tiff},
+    {".tiff", probe_tiff, scan_tiff},
+}};
+
+const Reader* reader_for(const Str& extension) {
+    for (const auto& reader : kReaders)
+        if (reader.extension == extension.view()) return &reader;
+    return nullptr;
+}
+
+}  // namespace
+
+Image_size probe_jpeg(Byte_span bytes) {
+    Span_source src(bytes);
+    return scan_jpeg(src);
+}
+
+Image_size probe_gif(Byte_span bytes) {
+    if (!have(bytes, 6, 4)) return {};
+    return {le16(&bytes[6]), le16(&bytes[8])};
+}
+
+Image_size probe_bmp(Byte_span bytes) {
+    if (!have(bytes, 0, 26) || bytes[0] != 'B' || bytes[1] != 'M') return {};
+    int64_t width = static_cast<int32_t>(le32(&bytes[18]));
+    int64_t height = static_cast<int32_t>(le32(&bytes[22]));
+    return {width, height < 0 ? -height : height};
+}
+
+Image_size probe_ico(Byte_span bytes) {
+    if (!have(bytes, 4, 2)) return {};
+    int64_t count = le16(&bytes[4]);
+    Image_size size;
+    // A directory running past the bytes keeps the entries that are there.
+    for (int64_t i = 0; i < count && have(bytes, 6 + 16 * i, 2); ++i) {
+        size.width = std::max<int64_t>(size.width, bytes[6 + 16 * i]);
+        size.height = std::max<int64_t>(size.height, bytes[7 + 16 * i]);
+    }
+    return size;
+}
+
+Image_size probe_png(Byte_span bytes) {
+    if (!have(bytes, 0, 24) || std::memcmp(&bytes[12], "IHDR", 4) != 0) return {};
+    return {be32(&bytes[16]), be32(&bytes[20])};
+}
+
+Image_size probe_pcx(Byte_span bytes) {
+    if (!have(bytes, 0, 12) || bytes[0] != 10) return {};
+    return {le16(&bytes[8]) - le16(&bytes[4]) + 1, le16(&bytes[10]) - le16(&bytes[6]) + 1};
+}
+
+Image_size probe_psd(Byte_span bytes) {
+    if (!have(bytes, 0, 22) || std::memcmp(bytes.data(), "8BPS", 4) != 0 || be16(&bytes[4]) != 1)
+        return {};
+    return {be32(&bytes[18]), be32(&bytes[14])};
+}
+
+Image_size probe_tga(Byte_span bytes) {
+    if (!have(bytes, 12, 4)) return {};
+    return {le16(&bytes[12]), le16(&bytes[14])};
+}
+
+Image_size probe_tiff(Byte_span bytes) {
+    Span_source src(bytes);
+    return scan_tiff(src);
+}
+
+Image_size probe_bytes(const Str& extension, Byte_span bytes) {
+    const Reader* reader = reader_for(extension);
+    return reader ? reader->over_head(bytes) : Image_size{};
+}
+
+Image_size probe_file(const Str& file_name, Probe_reads* reads) {
+    const Reader* reader = reader_for(effective_extension(file_name));
+    if (!reader) return {};
+    auto file = open_read(file_name);
+    if (!file->has_file()) return {};
+    File_source src(file->handle(), file->size(), reads);
+    return reader->over_file ? reader->over_file(src) : reader->over_head(src.head());
+}
+
+Probe_fit fit_probed_size(int64_t width, int64_t height, int64_t box_w, int64_t box_h) {
+    Probe_fit fit;
+    if (width <= 0 || height <= 0 || width > kMaxProbedSide || height > kMaxProbedSide) {
+        fit.needs_full_load = box_w > 0 && box_h > 0;
+    } else {
+        fit.shown_width = width;
+        fit.shown_height = height;
+        bool too_big = box_w < width || box_h < height;
+        // A 1 × 1 box is how callers ask for the native size.
+        if (too_big && !(box_w == 1 && box_h == 1)) {
+            double s = std::min(static_cast<double>(box_w) / static_cast<double>(width),
+                                static_cast<double>(box_h) / static_cast<double>(height));
+            fit.shown_width = std::llround(static_cast<double>(width) * s);
+            fit.shown_height = std::llround(static_cast<double>(height) * s);
+        }
+    }
+    if (fit.shown_width <= 0 || fit.shown_height <= 0) {
+        fit.shown_width = 100;
+        fit.shown_height = 100;
+    }
+    return fit;
+}
+
+}  // namespace quovex
