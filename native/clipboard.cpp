@@ -1,13 +1,17 @@
 #include "native/clipboard.h"
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
+
+#include "native/image_io.h"
 
 namespace quovex::native {
 
@@ -114,6 +118,35 @@ DynAStr clipboard_files() {
     for (const QUrl& url : data->urls())
         if (url.isLocalFile()) out.add(Str(url.toLocalFile().toUtf8().toStdString()));
     return out;
+}
+
+bool clipboard_image(std::vector<uint8_t>& bgra, int64_t& width, int64_t& height,
+                     int64_t max_pixels) {
+    bgra.clear();
+    width = height = 0;
+    QClipboard* board = clipboard();
+    if (!board) return false;
+    QImage image = board->image();
+    if (image.isNull() || image.height() <= 0 || image.width() > max_pixels / image.height())
+        return false;
+    image.convertTo(QImage::Format_ARGB32);
+    if (!copy_bgra_rows(image.constBits(), image.bytesPerLine(), image.width(), image.height(),
+                        bgra))
+        return false;
+    width = image.width();
+    height = image.height();
+    return true;
+}
+
+void clipboard_set_image(const uint8_t* bgra, int64_t width, int64_t height, int64_t stride) {
+    QClipboard* board = clipboard();
+    if (!board || !bgra || width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX ||
+        stride < width * 4)
+        return;
+    // A view over the caller's rows; the clipboard keeps a copy of its own.
+    QImage view(bgra, static_cast<int>(width), static_cast<int>(height),
+                static_cast<qsizetype>(stride), QImage::Format_ARGB32);
+    board->setImage(view.copy());
 }
 
 }  // namespace quovex::native

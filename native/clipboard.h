@@ -1,8 +1,10 @@
 #pragma once
-// The clipboard: plain text, and lists of files that file managers can paste.
+// The clipboard: plain text, lists of files that file managers can paste, and pictures.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/dyn_array.h"
 #include "runtime/enum_names.h"
@@ -21,6 +23,14 @@ Str clipboard_text();
 void clipboard_set_files(const DynAStr& names, file_drop_op op);
 // The local files named by the clipboard's URI list, in order; empty when there are none.
 DynAStr clipboard_files();
+
+// The clipboard's picture as rows of B, G, R, A bytes, width × 4 each; false when it holds
+// none, or one of more than `max_pixels` pixels.
+bool clipboard_image(std::vector<uint8_t>& bgra, int64_t& width, int64_t& height,
+                     int64_t max_pixels);
+// Puts a copy of the pixels (rows `stride` bytes apart, B, G, R, A) on the clipboard as a
+// picture; nothing happens for a missing buffer or a size that is not positive.
+void clipboard_set_image(const uint8_t* bgra, int64_t width, int64_t height, int64_t stride);
 
 // "file://" + the absolute path with every byte but letters, digits, "-._~" and "/"
 // percent-encoded.

@@ -1,0 +1,86 @@
+#include "formats/codec_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quovex {
+
+int64_t reduce_divisor(reduce_size reduce) {
+    switch (reduce) {
+        case reduce_size::HALF: return 2;
+        case reduce_size::QUAR: return 4;
+        case reduce_size::EIGH: return 8;
+        default: return 1;
+    }
+}
+
+bool within_pixel_budget(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kPixelBudget / height;
+}
+
+int64_t plausible_pixels(int64_t file_size) {
+    constexpr int64_t kMaxPixelsPerByte = 128;
+    constexpr int64_t kAlwaysPlausible = int64_t{1} << 20;
+    if (file_size <= 0) return 0;
+    if (file_size > kPixelBudget / kMaxPixelsPerByte) return kPixelBudget;
+    return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * kMaxPixelsPerByte));
+}
+
+Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height) {
+    if (!within_pixel_budget(width, height)) return {};
+    return C_Bitmap::new_bitmap(32, width, height);
+}
+
+Ref<C_Bitmap> bitmap_from_pixels(const uint8_t* pixels, int64_t width, int64_t height,
+                                 int64_t stride, bool swap_red_blue) {
+    if (!pixels || stride < width * 4) return {};
+    auto bitmap = budgeted_bitmap(width, height);
+    if (bitmap.is_none()) return {};
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + y * stride;
+        uint8_t* dst = bitmap->row(y);
+        if (!swap_red_blue) {
+            std::memcpy(dst, src, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        for (int64_t x = 0; x < width; ++x, src += 4, dst += 4) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = src[3];
+        }
+    }
+    bitmap->changed();
+    return bitmap;
+}
+
+bool all_opaque(const C_Bitmap& bitmap) {
+    for (int64_t y = 0; y < bitmap.height(); ++y) {
+        const uint8_t* row = bitmap.row(y);
+        for (int64_t x = 0; x < bitmap.width(); ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+std::FILE* open_output(const Str& file_name) {
+    if (file_name.empty()) return nullptr;
+    return std::fopen(file_name.text().c_str(), "wb");
+}
+
+bool close_output(std::FILE* file, const Str& file_name, bool written_ok) {
+    if (!file) return false;
+    bool ok = written_ok && std::fflush(file) == 0 && !std::ferror(file);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) std::remove(file_name.text().c_str());
+    return ok;
+}
+
+bool write_whole_file(const Str& file_name, const uint8_t* data, size_t size) {
+    std::FILE* file = open_output(file_name);
+    if (!file) return false;
+    bool ok = data && std::fwrite(data, 1, size, file) == size;
+    return close_output(file, file_name, ok);
+}
+
+}  // namespace quovex

@@ -1,0 +1,55 @@
+#pragma once
+// What the per-format readers and writers share: the reduction sizes, the pixel budget that
+// every decoder checks before it allocates, and writing a finished file.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "framework/bitmap.h"
+#include "runtime/enum_names.h"
+#include "runtime/object.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+// Decoding at 1/1, 1/2, 1/4 or 1/8 of the size; only JPEG can do it while decoding.
+QUOVEX_ENUM(reduce_size, FULL, HALF, QUAR, EIGH)
+
+int64_t reduce_divisor(reduce_size reduce);
+
+// The pixel budget of every decoder is C_Bitmap::kMaxPixels, 2^28 pixels (1 GiB at four
+// bytes each). Headers are checked against it before anything image-sized is allocated, so a
+// few hostile bytes cannot ask for gigabytes; the bitmap refuses the same sizes itself.
+constexpr int64_t kPixelBudget = C_Bitmap::kMaxPixels;
+
+// Both sides at least 1 and the product within the budget.
+bool within_pixel_budget(int64_t width, int64_t height);
+
+// The most pixels a file of `file_size` bytes can honestly describe, for the readers that take
+// the header's word and allocate the whole image before reading a pixel (stb_image and the
+// platform's readers, which also fill a cut file up with blank rows). Run-length coding packs
+// at most 128 pixels into a byte in the formats they read (two bytes for a run of up to 255
+// in BMP), so a header asking for more lies; any picture up to a million pixels passes, so
+// small icons and flat run-length files never fall foul of it.
+int64_t plausible_pixels(int64_t file_size);
+
+// An opaque black 32-bit bitmap of that size, or NONE outside the budget or out of memory.
+Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height);
+
+// A bitmap holding a copy of 4-byte pixels given as B, G, R, A, or as R, G, B, A when
+// `swap_red_blue`; NONE when the size is outside the budget.
+Ref<C_Bitmap> bitmap_from_pixels(const uint8_t* pixels, int64_t width, int64_t height,
+                                 int64_t stride, bool swap_red_blue);
+
+// True when every alpha byte is 255: writers then leave alpha out of the file.
+bool all_opaque(const C_Bitmap& bitmap);
+
+// Writers stream into a file opened here and end with close_output, which closes it and, when
+// anything went wrong, removes the incomplete file: a half-written image is worse than none.
+std::FILE* open_output(const Str& file_name);
+// True when `written_ok` and the file closed cleanly. Takes a null file as failure.
+bool close_output(std::FILE* file, const Str& file_name, bool written_ok);
+// The whole encoded image in one go, through the two above.
+bool write_whole_file(const Str& file_name, const uint8_t* data, size_t size);
+
+}  // namespace quovex

@@ -1,0 +1,138 @@
+#pragma once
+// Animated GIF: the file parsed into frames with their positions, delays, disposal methods and
+// transparency; frames decoded when first shown and composed onto a canvas of the logical
+// screen's size, the way a player steps through them.
+
+#include <cstdint>
+#include <span>
+
+#include "framework/bitmap.h"
+#include "runtime/dyn_array.h"
+#include "runtime/enum_names.h"
+#include "runtime/object.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+QUOVEX_ENUM(gif_code, GIF_BOTH, GIF_NATIVE, GIF_ZANT)
+// The GIF disposal methods 0 to 3.
+QUOVEX_ENUM(disposal, UNDEFINED, LEAVE, RESTORE_BACK, RESTORE_PREV)
+QUOVEX_ENUM(extension_type, UNKNOWN, GRAPHIC, PLAIN_TEXT, APPLICATION, COMMENT)
+
+// Which decoder load() uses, for the whole process: GIF_NATIVE the platform's reader (first
+// frame only), GIF_ZANT our own, GIF_BOTH the platform's with ours when it fails. The program
+// sets GIF_ZANT at start-up, which is also the value until something sets another.
+gif_code current_gif_code();
+void set_gif_code(gif_code code);
+
+struct St_color_item {
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const St_color_item&, const St_color_item&) = default;
+};
+
+struct St_screen_descriptor {
+    int64_t screen_width = 0;  // 16-bit in the file
+    int64_t screen_height = 0;
+    int64_t flags = 0;
+    int64_t background_index = 0;
+    int64_t aspect = 0;
+};
+
+struct St_extension {
+    extension_type type = extension_type::UNKNOWN;
+    DynAStr data;    // the data sub-blocks, without their length bytes
+    DynAInt values;  // per sub-block, its bytes 1 and 2 as a 16-bit little-endian number
+    int64_t block_size = 0;
+    // Graphic control.
+    int64_t packed = 0;
+    int64_t delay = 0;  // hundredths of a second
+    int64_t transparent_index = 0;
+    int64_t terminator = 0;
+    // Plain-text grid.
+    int64_t left = 0, top = 0, width = 0, height = 0;
+    int64_t cell_width = 0, cell_height = 0;
+    int64_t foreground_index = 0, background_index = 0;
+    // Application.
+    Str identifier;  // 8 bytes
+    Str auth_code;   // 3 bytes
+};
+
+struct St_extensions {
+    DynA<St_extension> list;
+};
+
+struct St_gif_frame {
+    Ref<C_Bitmap> bitmap;  // frame size, empty until decoded
+    double left = 0, top = 0;
+    St_extensions extensions;
+    int64_t delay_ms = 0;
+    quovex::disposal disposal = quovex::disposal::UNDEFINED;
+    int64_t transparent_color = 0;  // R + G × 256 + B × 65536
+    int64_t transparent_index = -1;
+    bool has_transparency = false;
+    bool interlaced = false;
+    bool has_local_table = false;
+    // The minimum code size byte, then the data sub-blocks with their length bytes. Kept after
+    // decoding so that a frame whose bitmap was dropped to stay in budget can be decoded again.
+    DynAByte data;
+    int64_t width = 0, height = 0;
+    DynA<St_color_item> local_table;  // its own table, or a copy of the global one
+    bool damaged = false;             // truncated or undecodable data
+};
+
+class C_Gif : public Zant_class<C_Gif> {
+public:
+    // Decoded frames kept at once, in pixels (4 bytes each); older ones are dropped and decoded
+    // again when needed, so a file of many large frames cannot exhaust memory.
+    static constexpr int64_t kFrameCachePixels = C_Bitmap::kMaxPixels;
+    // More frames than any real animation has; each costs memory however small its data.
+    static constexpr int64_t kMaxFrames = 65536;
+
+    Ref<C_Bitmap> canvas;  // screen size: the frame last composed
+    int64_t composed_index = -1;
+    Ref<C_Bitmap> saved_canvas;  // for RESTORE_PREV
+    int64_t current_index = 0;
+    DynA<St_gif_frame> frames;
+    DynAStr comments;
+    Str signature;  // "GIF87a" or "GIF89a"
+    St_screen_descriptor screen;
+    int64_t global_bits = 0;
+    int64_t color_resolution = 0;
+    DynA<St_color_item> global_table;
+    int64_t background = 0;  // R + G × 256 + B × 65536, alpha 0
+    Str marker;              // the block introducer last read
+    // Pixels of decoded frames kept at once; tests lower it to exercise the dropping.
+    int64_t frame_cache_pixels = kFrameCachePixels;
+
+    // The file decoded as current_gif_code() says; NONE when it cannot be read, is no GIF, has
+    // a logical screen over the pixel budget or holds no image that decodes.
+    static Ref<C_Gif> load(const Str& file_name);
+    static Ref<C_Gif> load_bytes(std::span<const uint8_t> bytes);
+    // Our decoder, and the platform's first-frame reader, whatever the setting says.
+    static Ref<C_Gif> load_own(std::span<const uint8_t> bytes);
+    static Ref<C_Gif> load_platform(std::span<const uint8_t> bytes);
+    // GIF files are never written.
+    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name);
+
+    int64_t frame_count() const { return frames.count(); }
+    int64_t width() const { return screen.screen_width; }
+    int64_t height() const { return screen.screen_height; }
+    // The delay of current_index in milliseconds.
+    int64_t frame_delay() const;
+    // Ignored outside 0 … frame_count - 1.
+    void set_frame(int64_t index);
+    // The canvas composed up to current_index: what a player shows for it. Empty when nothing
+    // could be drawn.
+    Ref<C_Bitmap> frame_bitmap();
+
+private:
+    bool decode_frame(int64_t k);
+    void make_room(int64_t k, int64_t pixels);
+    void draw_frame(int64_t k);
+    void blend_frame(const St_gif_frame& frame);
+    void fill_area(int64_t left, int64_t top, int64_t width, int64_t height, uint32_t word);
+
+    int64_t cached_pixels_ = 0;
+};
+
+}  // namespace quovex

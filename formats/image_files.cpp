@@ -1,0 +1,89 @@
+#include "formats/image_files.h"
+
+#include <string_view>
+
+#include "formats/bmp.h"
+#include "formats/format_names.h"
+#include "formats/jpeg.h"
+#include "formats/platform_formats.h"
+#include "formats/pcx.h"
+#include "formats/png.h"
+#include "formats/tga_psd.h"
+#include "formats/tiff_pcd.h"
+#include "formats/webp.h"
+
+namespace quovex {
+
+namespace {
+
+constexpr int64_t kJpegQuality = 80;
+
+using Loader = Ref<C_Bitmap> (*)(const Str& file_name, reduce_size reduce);
+using Saver = bool (*)(const Ref<C_Bitmap>& bitmap, const Str& file_name);
+
+struct Load_entry {
+    std::string_view extension;
+    Loader load;
+};
+
+struct Save_entry {
+    std::string_view extension;
+    Saver save;
+};
+
+constexpr Load_entry kLoaders[] = {
+    {".jpg", C_Jpeg::load},
+    {".jpeg", C_Jpeg::load},
+    {".png", C_Png::load},
+    {".bmp", [](const Str& f, reduce_size) { return C_Bmp::load(f); }},
+    {".ico", [](const Str& f, reduce_size) { return C_Ico::load(f, false); }},
+    {".cur", [](const Str& f, reduce_size) { return C_Ico::load(f, true); }},
+    {".psd", [](const Str& f, reduce_size) { return C_Psd::load(f); }},
+    {".tga", [](const Str& f, reduce_size) { return C_Tga::load(f); }},
+    {".webp", [](const Str& f, reduce_size) { return C_WebP::load(f); }},
+    {".xpm", [](const Str& f, reduce_size) { return C_Xpm::load(f); }},
+    {".tif", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
+    {".tiff", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
+    {".pcd", [](const Str& f, reduce_size) { return C_Pcd::load(f); }},
+    {".pcx", [](const Str& f, reduce_size) { return C_Pcx::load(f); }},
+};
+
+constexpr Save_entry kSavers[] = {
+    {".bmp", C_Bmp::save},
+    {".jpg", [](const Ref<C_Bitmap>& b, const Str& f) { return C_Jpeg::save(b, f, kJpegQuality); }},
+    {".png", C_Png::save},
+    {".webp", C_WebP::save},
+};
+
+}  // namespace
+
+Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce) {
+    Str ext = effective_extension(file_name);
+    for (const auto& entry : kLoaders)
+        if (entry.extension == ext.view()) return entry.load(file_name, reduce);
+    return {};
+}
+
+void flatten_on_black(C_Bitmap& bitmap) {
+    if (bitmap.empty()) return;
+    for (int64_t y = 0; y < bitmap.height(); ++y) {
+        uint8_t* p = bitmap.row(y);
+        for (int64_t x = 0; x < bitmap.width(); ++x, p += 4) {
+            unsigned alpha = p[3];
+            if (alpha == 255) continue;
+            for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * alpha + 127) / 255);
+            p[3] = 255;
+        }
+    }
+    bitmap.changed();
+}
+
+bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
+    if (bitmap->empty()) return false;
+    Str ext = effective_extension(file_name);
+    for (const auto& entry : kSavers)
+        if (entry.extension == ext.view()) return entry.save(bitmap, file_name);
+    return false;
+}
+
+}  // namespace quovex

@@ -1,0 +1,196 @@
+#include "formats/jpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+// jpeglib.h needs size_t and FILE declared before it (cstdio above).
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "runtime/memory_stream.h"
+
+namespace quovex {
+
+namespace {
+
+// A progressive file may repeat scans without end, each one a pass over the whole coefficient
+// buffer; encoders write about ten. The limit stops a small file from keeping us busy for
+// minutes.
+constexpr int kMaxScans = 256;
+
+// libjpeg reports fatal errors through error_exit, which must not return; we jump back to
+// the setjmp of the stage that called the library. Everything the jump crosses is plain C
+// data: the bitmap reference lives in the caller's frame, outside the setjmp scope.
+struct Error_trap {
+    jpeg_error_mgr mgr;  // first member: libjpeg's pointer to it is a pointer to the trap
+    std::jmp_buf escape;
+    bool cut_short;  // the data ended before the image did
+};
+
+[[noreturn]] void jump_out(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<Error_trap*>(info->err)->escape, 1);
+}
+
+// Warnings and messages stay quiet: a damaged file is the caller's news, not stderr's. The
+// data of a cut file ends either at the end of the bytes or at a marker (often the EOI a
+// repair tool appended) in the middle of a scan.
+void note_warning(j_common_ptr info, int level) {
+    int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        reinterpret_cast<Error_trap*>(info->err)->cut_short = true;
+}
+
+void stay_quiet(j_common_ptr) {}
+
+void install_trap(Error_trap& trap) {
+    jpeg_std_error(&trap.mgr);
+    trap.mgr.error_exit = jump_out;
+    trap.mgr.emit_message = note_warning;
+    trap.mgr.output_message = stay_quiet;
+    trap.cut_short = false;
+}
+
+void limit_scans(j_common_ptr info) {
+    auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (info->is_decompressor && decoder->input_scan_number > kMaxScans) {
+        info->err->msg_code = JERR_NOTIMPL;
+        info->err->error_exit(info);
+    }
+}
+
+struct Decoder {
+    jpeg_decompress_struct info;
+    Error_trap trap;
+    jpeg_progress_mgr progress;
+    int64_t rows_done;
+};
+
+// CMYK rows arrive in the bitmap row as C, M, Y, K bytes; they become B, G, R, A in place.
+// Adobe's files (the only common source of CMYK JPEGs, and they carry its marker) store the
+// inks inverted.
+void cmyk_to_bgra(uint8_t* row, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        unsigned c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        row[0] = static_cast<uint8_t>((y * k + 127) / 255);
+        row[1] = static_cast<uint8_t>((m * k + 127) / 255);
+        row[2] = static_cast<uint8_t>((c * k + 127) / 255);
+        row[3] = 255;
+    }
+}
+
+// The header, then the budget, then the rows straight into `bitmap`. True when there is
+// something to show: the whole image, or the rows decoded before the data broke off.
+bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int divisor,
+                 Ref<C_Bitmap>& bitmap) {
+    if (setjmp(d.trap.escape)) return d.rows_done > 0;
+    jpeg_create_decompress(&d.info);
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, data, size);
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+
+    bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    d.info.scale_num = 1;
+    d.info.scale_denom = static_cast<unsigned>(divisor);
+    jpeg_calc_output_dimensions(&d.info);
+    if (!within_pixel_budget(d.info.output_width, d.info.output_height)) return false;
+    // A file of several scans (progressive, or one scan a colour) keeps the coefficients of
+    // the full image, whatever the output size.
+    if (jpeg_has_multiple_scans(&d.info) &&
+        !within_pixel_budget(d.info.image_width, d.info.image_height))
+        return false;
+
+    bitmap = budgeted_bitmap(d.info.output_width, d.info.output_height);
+    if (bitmap.is_none()) return false;
+    C_Bitmap* target = bitmap.get();
+
+    jpeg_start_decompress(&d.info);
+    if (d.info.output_components != 4 || d.info.output_width != target->width() ||
+        d.info.output_height != target->height())
+        return false;
+    // Cut short already (a file of several scans reads all its data here): every row has
+    // what arrived, so all of them are worth decoding.
+    bool cut_before_rows = d.trap.cut_short;
+    bool inverted = cmyk && d.info.saw_Adobe_marker;
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW row = target->row(d.info.output_scanline);
+        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) break;
+        if (cmyk) cmyk_to_bgra(row, d.info.output_width, inverted);
+        ++d.rows_done;
+        // A cut baseline file goes on with made-up grey rows; black says "missing" better.
+        if (d.trap.cut_short && !cut_before_rows) return true;
+    }
+    jpeg_finish_decompress(&d.info);
+    return d.rows_done > 0;
+}
+
+struct Encoder {
+    jpeg_compress_struct info;
+    Error_trap trap;
+};
+
+bool run_encoder(Encoder& e, const C_Bitmap& bitmap, int quality, std::FILE* file) {
+    if (setjmp(e.trap.escape)) return false;
+    jpeg_create_compress(&e.info);
+    jpeg_stdio_dest(&e.info, file);
+    e.info.image_width = static_cast<JDIMENSION>(bitmap.width());
+    e.info.image_height = static_cast<JDIMENSION>(bitmap.height());
+    e.info.input_components = 4;
+    e.info.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&e.info);
+    jpeg_set_quality(&e.info, quality, TRUE);
+    jpeg_start_compress(&e.info, TRUE);
+    while (e.info.next_scanline < e.info.image_height) {
+        // libjpeg only reads the row, though its type says otherwise.
+        auto row = const_cast<JSAMPROW>(bitmap.row(e.info.next_scanline));
+        jpeg_write_scanlines(&e.info, &row, 1);
+    }
+    jpeg_finish_compress(&e.info);
+    return true;
+}
+
+}  // namespace
+
+Ref<C_Bitmap> C_Jpeg::load(const Str& file_name, reduce_size reduce) {
+    auto bytes = memory_from_file(file_name);
+    return decode(bytes->data(), bytes->size(), reduce);
+}
+
+Ref<C_Bitmap> C_Jpeg::decode(const uint8_t* data, int64_t size, reduce_size reduce) {
+    if (!data || size <= 0) return {};
+    Decoder d{};
+    install_trap(d.trap);
+    d.info.err = &d.trap.mgr;
+    d.progress.progress_monitor = limit_scans;
+    Ref<C_Bitmap> bitmap;
+    bool ok = run_decoder(d, data, static_cast<unsigned long>(size),
+                          static_cast<int>(reduce_divisor(reduce)), bitmap);
+    jpeg_destroy_decompress(&d.info);
+    if (!ok) return {};
+    bitmap->changed();
+    return bitmap;
+}
+
+bool C_Jpeg::save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality) {
+    if (bitmap->empty() || bitmap->width() > JPEG_MAX_DIMENSION ||
+        bitmap->height() > JPEG_MAX_DIMENSION)
+        return false;
+    std::FILE* file = open_output(file_name);
+    if (!file) return false;
+    Encoder e{};
+    install_trap(e.trap);
+    e.info.err = &e.trap.mgr;
+    bool ok =
+        run_encoder(e, *bitmap.get(), static_cast<int>(std::clamp<int64_t>(quality, 1, 100)), file);
+    jpeg_destroy_compress(&e.info);
+    return close_output(file, file_name, ok);
+}
+
+}  // namespace quovex

@@ -1,0 +1,29 @@
+#pragma once
+// JPEG through libjpeg-turbo, decoding straight into the bitmap's rows, at full size or at
+// 1/2, 1/4 or 1/8 of it through the DCT scaling (far cheaper than shrinking afterwards).
+
+#include <cstdint>
+
+#include "formats/codec_support.h"
+#include "framework/bitmap.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+class C_Jpeg {
+public:
+    C_Jpeg() = delete;
+
+    // Each side is divided by the divisor and rounded up, as libjpeg scales: 300 / 8 gives
+    // 38. Grey and CMYK files come out as B, G, R, A like the rest. A file cut short gives the
+    // rows that arrived with the rest black (a cut progressive file gives the whole picture
+    // at the precision that arrived); other damage before the first row gives NONE.
+    static Ref<C_Bitmap> load(const Str& file_name, reduce_size reduce);
+    static Ref<C_Bitmap> decode(const uint8_t* data, int64_t size, reduce_size reduce);
+
+    // Quality 1…100 (callers pass 80); alpha is ignored. False, leaving no file, when the
+    // bitmap is empty or the file could not be written and closed in full.
+    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality);
+};
+
+}  // namespace quovex

@@ -1,0 +1,142 @@
+#include "formats/png.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include <png.h>
+
+#include "runtime/memory_stream.h"
+
+namespace quovex {
+
+namespace {
+
+constexpr size_t kImageDataPiece = 1024;
+
+// libpng's errors come here and must not return; the jump goes back to the setjmp of the
+// stage that called the library. Everything the jump crosses is plain C data: the bitmap
+// reference lives in the caller's frame, outside the setjmp scope.
+[[noreturn]] void jump_out(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// Warnings (bad ancillary chunks and the like) are no news for a viewer.
+void stay_quiet(png_structp, png_const_charp) {}
+
+struct Byte_source {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+// Running out of data is an error like any other, so a cut file stops where it ends.
+void read_bytes(png_structp png, png_bytep out, size_t length) {
+    auto* source = static_cast<Byte_source*>(png_get_io_ptr(png));
+    if (length > source->size - source->at) png_error(png, "cut short");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+struct Decoder {
+    png_structp png;
+    png_infop info;
+    Byte_source source;
+    int64_t rows_done;
+    bool interlaced;
+};
+
+bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
+    if (setjmp(png_jmpbuf(d.png))) return d.rows_done > 0 && !d.interlaced;
+    png_set_read_fn(d.png, &d.source, read_bytes);
+    // libpng reads image data in pieces of this size (8 KiB by default) and decodes rows from
+    // a piece only once it has all of it; small pieces let a cut file keep more of its rows.
+    png_set_compression_buffer_size(d.png, kImageDataPiece);
+    png_read_info(d.png, d.info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, color_type = 0, interlace = 0;
+    png_get_IHDR(d.png, d.info, &width, &height, &depth, &color_type, &interlace, nullptr, nullptr);
+    if (!within_pixel_budget(width, height)) return false;
+
+    // Palette, grey below 8 bits and tRNS become 8-bit colour with alpha; 16-bit samples keep
+    // their high byte; whatever still lacks alpha gets an opaque filler after the colour.
+    png_set_expand(d.png);
+    png_set_strip_16(d.png);
+    png_set_gray_to_rgb(d.png);
+    png_set_bgr(d.png);
+    png_set_filler(d.png, 0xFF, PNG_FILLER_AFTER);
+    int passes = png_set_interlace_handling(d.png);
+    d.interlaced = passes > 1;
+    png_read_update_info(d.png, d.info);
+    if (png_get_rowbytes(d.png, d.info) != static_cast<size_t>(width) * 4) return false;
+
+    bitmap = budgeted_bitmap(width, height);
+    if (bitmap.is_none()) return false;
+    C_Bitmap* target = bitmap.get();
+    // Each interlace pass fills in more pixels of rows already in the bitmap.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(d.png, target->row(y), nullptr);
+            if (pass == passes - 1) ++d.rows_done;
+        }
+    }
+    // What follows the image data (text, time) is of no interest, and a file cut after its
+    // pixels is still whole.
+    return true;
+}
+
+struct Encoder {
+    png_structp png;
+    png_infop info;
+};
+
+bool run_encoder(Encoder& e, const C_Bitmap& bitmap, bool alpha, std::FILE* file) {
+    if (setjmp(png_jmpbuf(e.png))) return false;
+    png_init_io(e.png, file);
+    png_set_IHDR(e.png, e.info, static_cast<png_uint_32>(bitmap.width()),
+                 static_cast<png_uint_32>(bitmap.height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(e.png, e.info);
+    png_set_bgr(e.png);
+    // Drops the alpha byte of each pixel for an RGB file.
+    if (!alpha) png_set_filler(e.png, 0, PNG_FILLER_AFTER);
+    for (int64_t y = 0; y < bitmap.height(); ++y) png_write_row(e.png, bitmap.row(y));
+    png_write_end(e.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+Ref<C_Bitmap> C_Png::load(const Str& file_name, reduce_size) {
+    auto bytes = memory_from_file(file_name);
+    return decode(bytes->data(), bytes->size());
+}
+
+Ref<C_Bitmap> C_Png::decode(const uint8_t* data, int64_t size) {
+    if (!data || size <= 0) return {};
+    Decoder d{};
+    d.source = {data, static_cast<size_t>(size), 0};
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
+    if (d.png) d.info = png_create_info_struct(d.png);
+    Ref<C_Bitmap> bitmap;
+    bool ok = d.info && run_decoder(d, bitmap);
+    png_destroy_read_struct(d.png ? &d.png : nullptr, d.info ? &d.info : nullptr, nullptr);
+    if (!ok) return {};
+    bitmap->changed();
+    return bitmap;
+}
+
+bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
+    if (bitmap->empty()) return false;
+    std::FILE* file = open_output(file_name);
+    if (!file) return false;
+    Encoder e{};
+    e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
+    if (e.png) e.info = png_create_info_struct(e.png);
+    bool ok = e.info && run_encoder(e, *bitmap.get(), !all_opaque(*bitmap.get()), file);
+    png_destroy_write_struct(e.png ? &e.png : nullptr, e.info ? &e.info : nullptr);
+    return close_output(file, file_name, ok);
+}
+
+}  // namespace quovex

@@ -1,0 +1,22 @@
+#pragma once
+// TIFF and Kodak Photo CD files are listed and probed but have no decoder: loading either
+// always gives the empty bitmap, which callers show as "cannot load".
+
+#include "framework/bitmap.h"
+#include "runtime/str.h"
+
+namespace quovex {
+
+class C_Tiff {
+public:
+    C_Tiff() = delete;
+    static Ref<C_Bitmap> load(const Str& file_name);
+};
+
+class C_Pcd {
+public:
+    C_Pcd() = delete;
+    static Ref<C_Bitmap> load(const Str& file_name);
+};
+
+}  // namespace quovex

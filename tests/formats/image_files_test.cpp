@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "formats/image_files.h"
+#include "formats/png.h"
+#include "image_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quovex {
+namespace {
+
+using test_support::argb;
+
+bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+TEST(FormatLoad, ChoosesTheReaderByEffectiveExtension) {
+    test_support::Temp_dir dir;
+    auto original = test_support::gradient(12, 8);
+    ASSERT_TRUE(save_bitmap_file(original, dir.path("a.png")));
+    std::string png = dir.read("a.png");
+    // An unfinished download still loads by the extension before the suffix.
+    auto partial = load_bitmap_file(dir.write("b.PNG.part", png), reduce_size::FULL);
+    EXPECT_EQ(test_support::max_difference(original, partial), 0);
+    // No extension once the suffix is gone, and an unknown one, load nothing.
+    EXPECT_TRUE(load_bitmap_file(dir.write("b.part", png), reduce_size::FULL).is_none());
+    EXPECT_TRUE(load_bitmap_file(dir.write("b.xyz", png), reduce_size::FULL).is_none());
+    EXPECT_TRUE(load_bitmap_file(dir.write("noextension", png), reduce_size::FULL).is_none());
+    // PNG content under a JPEG name is not guessed at.
+    EXPECT_TRUE(load_bitmap_file(dir.write("b.jpg", png), reduce_size::FULL).is_none());
+    EXPECT_TRUE(load_bitmap_file(dir.path("missing.png"), reduce_size::FULL).is_none());
+}
+
+TEST(FormatLoad, ReductionReachesJpegOnly) {
+    test_support::Temp_dir dir;
+    auto original = test_support::gradient(400, 300);
+    ASSERT_TRUE(save_bitmap_file(original, dir.path("big.jpg")));
+    std::filesystem::copy_file(dir.path("big.jpg"), dir.path("big.jpeg"));
+    ASSERT_TRUE(save_bitmap_file(original, dir.path("big.png")));
+    for (const char* name : {"big.jpg", "big.jpeg"}) {
+        auto reduced = load_bitmap_file(dir.path(name), reduce_size::EIGH);
+        EXPECT_EQ(reduced->width(), 50) << name;
+        EXPECT_EQ(reduced->height(), 38) << name;
+    }
+    EXPECT_EQ(load_bitmap_file(dir.path("big.png"), reduce_size::EIGH)->width(), 400);
+}
+
+TEST(FormatLoad, TiffAndPcdAreAlwaysEmpty) {
+    test_support::Temp_dir dir;
+    std::string tiff("II*\0\x08\0\0\0\0\0", 10);
+    for (const char* name : {"a.tif", "a.tiff", "a.pcd"})
+        EXPECT_TRUE(load_bitmap_file(dir.write(name, tiff), reduce_size::FULL).is_none()) << name;
+}
+
+TEST(FormatLoad, EmptyAndGarbageFilesLoadNothing) {
+    test_support::Temp_dir dir;
+    for (const char* ext :
+         {".jpg", ".jpeg", ".png", ".bmp", ".ico", ".cur", ".psd", ".tga", ".webp", ".xpm"}) {
+        std::string name = std::string("x") + ext;
+        EXPECT_TRUE(load_bitmap_file(dir.write("empty" + name, ""), reduce_size::FULL).is_none())
+            << ext;
+        std::string garbage(333, '\x5A');
+        EXPECT_TRUE(
+            load_bitmap_file(dir.write("junk" + name, garbage), reduce_size::FULL).is_none())
+            << ext;
+    }
+}
+
+TEST(FormatLoad, FlattenOnBlackWeighsColoursByAlpha) {
+    auto bitmap = C_Bitmap::new_bitmap(32, 3, 1);
+    uint8_t* p = bitmap->row(0);
+    const uint8_t pixels[] = {50, 100, 200, 128,   // half transparent
+                              9,  9,   9,   0,     // fully transparent
+                              1,  2,   3,   255};  // opaque
+    std::copy(std::begin(pixels), std::end(pixels), p);
+    uint64_t before = bitmap->generation();
+    flatten_on_black(*bitmap.get());
+    EXPECT_EQ(argb(bitmap, 0, 0), 0xFF643219u);  // 200, 100, 50 times 128 / 255
+    EXPECT_EQ(argb(bitmap, 1, 0), 0xFF000000u);
+    EXPECT_EQ(argb(bitmap, 2, 0), 0xFF030201u);
+    EXPECT_NE(bitmap->generation(), before);
+}
+
+TEST(FormatSave, EachWritableFormatRoundTrips) {
+    test_support::Temp_dir dir;
+    auto alpha = test_support::gradient(30, 20, true);
+    auto opaque = test_support::gradient(30, 20);
+    for (const char* name : {"exact.bmp", "exact.png"}) {
+        ASSERT_TRUE(save_bitmap_file(alpha, dir.path(name))) << name;
+        EXPECT_EQ(test_support::max_difference(alpha,
+                                               load_bitmap_file(dir.path(name), reduce_size::FULL)),
+                  0)
+            << name;
+    }
+    for (const char* name : {"close.jpg", "close.webp"}) {
+        ASSERT_TRUE(save_bitmap_file(opaque, dir.path(name))) << name;
+        auto back = load_bitmap_file(dir.path(name), reduce_size::FULL);
+        EXPECT_LT(test_support::mean_difference(opaque, back), 4.0) << name;
+    }
+}
+
+TEST(FormatSave, OtherExtensionsWriteNothing) {
+    test_support::Temp_dir dir;
+    auto bitmap = test_support::gradient(4, 4);
+    for (const char* name : {"a.jpeg", "a.gif", "a.tga", "a.tif", "a.JPEG", "noextension"}) {
+        EXPECT_FALSE(save_bitmap_file(bitmap, dir.path(name))) << name;
+        EXPECT_FALSE(exists(dir.path(name))) << name;
+    }
+    EXPECT_FALSE(save_bitmap_file(Ref<C_Bitmap>(), dir.path("empty.png")));
+    EXPECT_FALSE(exists(dir.path("empty.png")));
+}
+
+TEST(FormatSave, UnwritablePlaceFailsAndLeavesNothing) {
+    test_support::Temp_dir dir;
+    auto bitmap = test_support::gradient(4, 4);
+    for (const char* name :
+         {"no/such/dir/a.png", "no/such/dir/a.jpg", "no/such/dir/a.bmp", "no/such/dir/a.webp"})
+        EXPECT_FALSE(save_bitmap_file(bitmap, dir.path(name))) << name;
+    // Upper-case extensions are the same formats.
+    EXPECT_TRUE(save_bitmap_file(bitmap, dir.path("UPPER.PNG")));
+    EXPECT_FALSE(C_Png::load(dir.path("UPPER.PNG"), reduce_size::FULL).is_none());
+}
+
+}  // namespace
+}  // namespace quovex
