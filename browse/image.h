@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "browse/thread.h"
+#include "formats/gif.h"
 #include "framework/bitmap.h"
 #include "framework/geometry.h"
 #include "runtime/date_time.h"
@@ -13,7 +14,6 @@
 
 namespace quovex {
 
-class C_Gif;
 
 class C_Image : public Zant_class<C_Image, C_Thread> {
 public:

@@ -1,6 +1,12 @@
 #include "browse/image_loading.h"
 
+#include <algorithm>
+
 #include "formats/format_names.h"
+#include "formats/gif.h"
+#include "formats/image_files.h"
+#include "framework/form.h"
+#include "runtime/localize_str.h"
 #include "formats/probe.h"
 #include "runtime/file_path.h"
 
@@ -28,6 +34,91 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
     entry.needs_full_load = entry.needs_full_load || fit.needs_full_load;
     entry.shown_width = fit.shown_width;
     entry.shown_height = fit.shown_height;
+}
+
+void load_image(C_Image& entry) {
+    if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none()) return;
+    if (effective_extension(entry.file_name) == ".gif") {
+        entry.gif = C_Gif::load(entry.file_name);
+    } else {
+        entry.bitmap = load_bitmap_file(entry.file_name, reduce_size::FULL);
+    }
+    if (!entry.bitmap.is_none()) flatten_on_black(*entry.bitmap);  // in place: no second copy
+    if (!entry.gif.is_none()) {
+        entry.width = entry.gif->width();
+        entry.height = entry.gif->height();
+    } else if (!entry.bitmap.is_none()) {
+        entry.width = entry.bitmap->width();
+        entry.height = entry.bitmap->height();
+    }
+}
+
+void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
+    if (entry.is_none()) return;
+    if (entry.bitmap.is_none() || entry.needs_full_load) {
+        Str ext = effective_extension(entry.file_name);
+        bool reducible = ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+        if (!reducible || entry.width / 2 < box_width || entry.height / 2 < box_height) {
+            load_image(entry);
+        } else {
+            int64_t d = 2;
+            for (int64_t candidate : {8, 4, 2}) {
+                if (entry.width / candidate >= box_width && entry.height / candidate >= box_height) {
+                    d = candidate;
+                    break;
+                }
+            }
+            bool good_enough = !entry.thumb.is_none() && entry.thumb->width() >= entry.width / d &&
+                               entry.thumb->height() >= entry.height / d;
+            if (!good_enough) {
+                reduce_size reduce = d == 8 ? reduce_size::EIGH : d == 4 ? reduce_size::QUAR : reduce_size::HALF;
+                entry.thumb = load_bitmap_file(entry.file_name, reduce);
+                if (!entry.thumb.is_none()) flatten_on_black(*entry.thumb);
+            }
+        }
+    }
+    if (entry.shown_width == 0) {
+        entry.shown_width = entry.width;
+        entry.shown_height = entry.height;
+    }
+}
+
+bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame) {
+    Ref<C_Bitmap> image;
+    if (entry.gif.is_none()) {
+        load_image(entry);
+        image = entry.bitmap;
+    }
+    if (!entry.gif.is_none()) {
+        entry.gif->set_frame(frame);
+        image = entry.gif->frame_bitmap();
+    }
+    if (image.is_none() || image->empty()) {
+        form->show_message(tr(Txt::Image_load_CanNotLoadToSave));
+        return false;
+    }
+    if (effective_extension(target) == ".gif") return C_Gif::save(image, target);
+    return save_bitmap_file(image, target);
+}
+
+bool load_next_image(const Entry_list& entries, int64_t load_position) {
+    int64_t first = std::max<int64_t>(0, load_position + 1);
+    int64_t last = std::min(load_position + 10, entries.count() - 1);
+    for (int64_t i = first; i <= last; ++i) {
+        if (i >= entries.count()) return false;  // the list shrank meanwhile
+        Ref<C_Image> entry = entries.get(i);
+        if (entry->place.width <= 0.1) return false;  // not laid out yet
+        if (!entry->thumb.is_none() || !entry->bitmap.is_none()) continue;
+        auto box_w = static_cast<int64_t>(entry->place.width - 2);
+        auto box_h = static_cast<int64_t>(entry->place.height - 2);
+        if (entry->width / 2 < box_w && entry->height / 2 < box_h) {
+            load_image(*entry);
+        } else {
+            load_image_fitting(*entry, box_w, box_h);
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace quovex

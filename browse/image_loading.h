@@ -4,13 +4,33 @@
 
 #include <cstdint>
 
+#include "browse/entry_list.h"
 #include "browse/image.h"
 
 namespace quovex {
+
+class C_Form;
 
 // Header probe and file details, when the size is still unknown and a box is given: sets
 // width, height, the shown size fitted into the box (never enlarged; a 1 × 1 box keeps the
 // native size), or needs_full_load when the header gives no plausible size (shown 100 × 100).
 void probe_image(C_Image& entry, int64_t box_width, int64_t box_height);
+
+// The whole image, by the file's effective extension: a GIF into `gif`, anything else into
+// `bitmap` (redrawn onto opaque black); then the native size. Nothing when already loaded.
+void load_image(C_Image& entry);
+
+// A decode for a box of `box_width` × `box_height` pixels: JPEG (and PNG, which always
+// decodes whole) reduced by the largest of 1/8, 1/4, 1/2 that still fills the box, into
+// `thumb`; the full load when no reduction is worth it.
+void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height);
+
+// Writes the entry's image (the GIF's frame `frame` for a GIF) to `target`, the writer chosen
+// by its extension. Nothing to save is reported through `form`.
+bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame);
+
+// Decodes at most one of the ten entries after `load_position` that the view has placed but
+// not decoded yet; true when it decoded one. Stops at the first entry not laid out yet.
+bool load_next_image(const Entry_list& entries, int64_t load_position);
 
 }  // namespace quovex

@@ -1,5 +1,8 @@
 #include "viewer/vistrel.h"
 
+#include "browse/image_loading.h"
+#include "formats/format_names.h"
+#include "formats/gif.h"
 #include "framework/screen.h"
 #include "native/system.h"
 #include "runtime/config.h"
@@ -66,6 +69,7 @@ void C_Vistrel::load_language() {
     additional = C_Additional_collage::create();
     additional->window = Ref<C_Vistrel>(this);
     additional->init_history();
+    set_gif_code(gif_code::GIF_ZANT);  // animated GIFs go through our own decoder
 }
 
 void C_Vistrel::after_init() {
@@ -136,9 +140,31 @@ void C_Vistrel::open_file(const Str& path) {
     }
     built = index;
     content_height = 0;
+    Ref<C_Image> entry = images.get(index);
+    if (entry->file_size == 0) {  // the caption shows the file's size
+        file_detail details = File_path::details(path);
+        entry->file_size = details.size;
+        entry->created = details.created;
+        entry->modified = details.modified;
+    }
+    load_image(*entry);
+    if (entry->needs_full_load) return;
+    if (entry->shown_width == 0 && effective_extension(path) == ".webp") load_image_fitting(*entry, 0, 0);
+    show_image(entry);
     single = true;
     scale = 1.0;
     pb->invalidate();
+    if (!entry->gif.is_none() && entry->gif->frame_count() > 1) {
+        timer_gif->set_interval(std::max<int64_t>(20, entry->gif->frame_delay()));
+        timer_gif->set_enabled(true);
+    }
+    if (images.count() <= 1) tick_start();
+}
+
+void C_Vistrel::show_image(const Ref<C_Image>& entry) {
+    if (entry.is_none()) return;
+    cur_file = entry->file_name;
+    additional->set_caption(image_caption(base_caption, entry->file_name, entry->width, entry->height, entry->file_size));
 }
 
 void C_Vistrel::open_directory(const Str& path) {

@@ -57,6 +57,8 @@ public:
     void open_from_arguments();
     void open_file(const Str& path);
     void open_directory(const Str& path);
+    // Makes the entry the current image and describes it in the caption.
+    void show_image(const Ref<C_Image>& entry);
     void refresh_caption_directory();
     // Merges the directory's image files into the list: listed by a background thread while a
     // directory view is shown (called again by the tick until the thread has finished),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "browse/image_loading.h"
+#include <filesystem>
+
 #include "support/temp_dir.h"
 
 namespace quovex {
@@ -59,6 +61,117 @@ TEST(ProbeImage, KnownSizesAndEmptyBoxesOnlyReadTheDetails) {
     entry->height = 5;
     probe_image(*entry, 100, 100);
     EXPECT_EQ(entry->width, 5);
+}
+
+}  // namespace
+}  // namespace quovex
+
+#include "formats/jpeg.h"
+#include "formats/png.h"
+#include "framework/colors.h"
+#include "framework/screen.h"
+
+namespace quovex {
+namespace {
+
+class LoadImage : public ::testing::Test {
+protected:
+    test_support::Temp_dir dir;
+
+    Str picture(const std::string& name, int64_t w, int64_t h) {
+        auto bitmap = C_Bitmap::new_bitmap(32, w, h);
+        bitmap->fill(C_Colors::RED);
+        Str path(dir.path(name));
+        bool saved = name.ends_with(".png") ? C_Png::save(bitmap, path) : C_Jpeg::save(bitmap, path, 80);
+        EXPECT_TRUE(saved) << name;
+        return path;
+    }
+    Ref<C_Image> entry_for(const Str& path) {
+        auto entry = C_Image::create();
+        entry->file_name = path;
+        probe_image(*entry, 1, 1);
+        return entry;
+    }
+};
+
+TEST_F(LoadImage, FullLoadSetsTheSizeAndFlattens) {
+    auto entry = entry_for(picture("a.png", 30, 20));
+    load_image(*entry);
+    ASSERT_FALSE(entry->bitmap.is_none());
+    EXPECT_EQ(entry->width, 30);
+    EXPECT_EQ(entry->height, 20);
+    EXPECT_EQ(entry->bitmap->pixel(5, 5), C_Colors::RED);
+    Ref<C_Bitmap> first = entry->bitmap;
+    load_image(*entry);  // already loaded: nothing happens
+    EXPECT_EQ(entry->bitmap.get(), first.get());
+}
+
+TEST_F(LoadImage, ReducedLoadsPickTheLargestUsefulReduction) {
+    struct Case {
+        const char* name;
+        int64_t w, h, box_w, box_h;
+        bool thumb;
+        int64_t got_w, got_h;
+    } cases[] = {
+        {"small.jpg", 100, 100, 60, 60, false, 100, 100},  // half would not fill the box
+        {"big.jpg", 1600, 1200, 150, 100, true, 200, 150},  // 1/8
+        {"mid.jpg", 1600, 1200, 350, 250, true, 400, 300},  // 1/4 (1/8 is too small)
+        {"wide.jpg", 1600, 1200, 500, 300, true, 800, 600}, // 1/2
+        {"big.png", 400, 300, 50, 30, true, 400, 300},      // PNG always decodes whole
+    };
+    for (const auto& c : cases) {
+        auto entry = entry_for(picture(c.name, c.w, c.h));
+        load_image_fitting(*entry, c.box_w, c.box_h);
+        Ref<C_Bitmap> got = c.thumb ? entry->thumb : entry->bitmap;
+        ASSERT_FALSE(got.is_none()) << c.name;
+        EXPECT_EQ(got->width(), c.got_w) << c.name;
+        EXPECT_EQ(got->height(), c.got_h) << c.name;
+        EXPECT_EQ(entry->thumb.is_none(), !c.thumb) << c.name;
+        EXPECT_EQ(entry->shown_width, c.w) << c.name;
+    }
+}
+
+TEST_F(LoadImage, FilesWithoutDecoderLoadNothing) {
+    for (const char* name : {"a.tif", "a.pcd", "a.part"}) {
+        auto entry = C_Image::create();
+        entry->file_name = Str(dir.write(name, "II*\0garbage"));
+        load_image(*entry);
+        EXPECT_TRUE(entry->bitmap.is_none()) << name;
+        EXPECT_TRUE(entry->gif.is_none()) << name;
+    }
+}
+
+TEST_F(LoadImage, SavingChoosesTheWriterAndRefusesOthers) {
+    auto entry = entry_for(picture("a.png", 8, 8));
+    Ref<C_Form> form = C_Form::create();
+    C_Screen::current()->silent = true;
+    EXPECT_TRUE(save_image(*entry, form, Str(dir.path("out.bmp")), 0));
+    EXPECT_TRUE(save_image(*entry, form, Str(dir.path("out.webp")), 0));
+    EXPECT_FALSE(save_image(*entry, form, Str(dir.path("out.jpeg")), 0));
+    EXPECT_FALSE(save_image(*entry, form, Str(dir.path("out.gif")), 0));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out.jpeg")));
+    auto missing = C_Image::create();
+    missing->file_name = Str(dir.path("gone.png"));
+    EXPECT_FALSE(save_image(*missing, form, Str(dir.path("x.png")), 0));
+    C_Screen::current()->silent = false;
+    form->destroy();
+}
+
+TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
+    Entry_list entries;
+    for (int i = 0; i < 4; ++i) {
+        auto entry = entry_for(picture("p" + std::to_string(i) + ".png", 40, 30));
+        entry->set_place({0, 0, 42, 32});
+        entries.add(entry);
+    }
+    entries.get(3)->place = {0, 0, 0.1, 10};  // not laid out yet
+    entries.get(1)->thumb = C_Bitmap::new_bitmap(32, 1, 1);  // already decoded
+    EXPECT_TRUE(load_next_image(entries, -1));
+    EXPECT_FALSE(entries.get(0)->bitmap.is_none());
+    EXPECT_TRUE(load_next_image(entries, -1));  // 1 is skipped, 2 is next
+    EXPECT_FALSE(entries.get(2)->bitmap.is_none() && entries.get(2)->thumb.is_none());
+    EXPECT_FALSE(load_next_image(entries, -1));  // stops at the entry without a place
+    EXPECT_FALSE(load_next_image(entries, 3));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "formats/png.h"
 #include "framework/screen.h"
 #include "native/system.h"
 #include "runtime/config.h"
@@ -64,6 +66,20 @@ TEST_F(MainWindow, OneFileOpensItAndItsDirectory) {
     EXPECT_EQ(window->cur_file, photo);
     EXPECT_EQ(window->dir, dir.path("photos"));
     EXPECT_TRUE(window->single);
+}
+
+TEST_F(MainWindow, AnOpenedImageIsDescribedInTheCaption) {
+    auto bitmap = C_Bitmap::new_bitmap(32, 10, 20);
+    std::string photo = dir.path("shots/tall.png");
+    std::filesystem::create_directories(dir.path("shots"));
+    ASSERT_TRUE(C_Png::save(bitmap, Str(photo)));
+    // Padding after the image's end makes the file exactly 1536 bytes.
+    std::filesystem::resize_file(photo, 1536);
+    open_with({photo});
+    EXPECT_TRUE(window->single);
+    EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + photo + " 10x20 1.5 KBytes");
+    ASSERT_EQ(window->images.count(), 1);
+    EXPECT_FALSE(window->images.get(0)->bitmap.is_none());
 }
 
 TEST_F(MainWindow, ADirectoryOpensTheDirectoryView) {
