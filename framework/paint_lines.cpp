@@ -81,16 +81,6 @@ void C_Paint_lines::draw_row(C_Canvas& c, int64_t row, const rect& area) {
     c.rectangle(area);
 }
 
-void attach_paint_panel(const Ref<C_Paintbox>& box, const Ref<C_Form>& form, const Str& name,
-                        const Str& options) {
-    Str lower = options.lower();
-    box->vertical_bar = lower.index_of("v") >= 0;
-    box->horizontal_bar = lower.index_of("h") >= 0;
-    box->option_f = lower.index_of("f") >= 0;
-    int64_t bars = (box->vertical_bar ? 1 : 0) | (box->horizontal_bar ? 2 : 0);
-    box->attach(form, name, native::control_kind::PAINT_PANEL, Str(), bars);
-}
-
 Ref<C_Paint_lines> new_paint_lines(const Ref<C_Form>& form, const Str& name, const Str& options) {
     Ref<C_Paint_lines> lines = C_Paint_lines::create();
     attach_paint_panel(lines, form, name, options);

@@ -49,9 +49,4 @@ protected:
 // Options, lower-cased: "v" a vertical scroll bar, "h" a horizontal one, "f" option F.
 Ref<C_Paint_lines> new_paint_lines(const Ref<C_Form>& form, const Str& name, const Str& options);
 
-// What new_paintbox does for a paint box of any derived kind: reads the option letters and
-// creates the native paint panel with its bars.
-void attach_paint_panel(const Ref<C_Paintbox>& box, const Ref<C_Form>& form, const Str& name,
-                        const Str& options);
-
 }  // namespace quovex

@@ -193,13 +193,18 @@ void C_Paintbox::after_paint() {
 
 Ref<C_Paintbox> new_paintbox(const Ref<C_Form>& form, const Str& name, const Str& options) {
     Ref<C_Paintbox> box = C_Paintbox::create();
+    attach_paint_panel(box, form, name, options);
+    return box;
+}
+
+void attach_paint_panel(const Ref<C_Paintbox>& box, const Ref<C_Form>& form, const Str& name,
+                        const Str& options) {
     Str lower = options.lower();
     box->vertical_bar = lower.index_of("v") >= 0;
     box->horizontal_bar = lower.index_of("h") >= 0;
     box->option_f = lower.index_of("f") >= 0;
     int64_t bars = (box->vertical_bar ? 1 : 0) | (box->horizontal_bar ? 2 : 0);
     box->attach(form, name, native::control_kind::PAINT_PANEL, Str(), bars);
-    return box;
 }
 
 }  // namespace quovex

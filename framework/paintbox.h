@@ -73,5 +73,9 @@ private:
 
 // Options, lower-cased: "v" a vertical scroll bar, "h" a horizontal one, "f" option F.
 Ref<C_Paintbox> new_paintbox(const Ref<C_Form>& form, const Str& name, const Str& options);
+// The same for the controls built on the paint box: reads the options into `box` and creates
+// its native panel in the form's current column.
+void attach_paint_panel(const Ref<C_Paintbox>& box, const Ref<C_Form>& form, const Str& name,
+                        const Str& options);
 
 }  // namespace quovex
