@@ -68,7 +68,6 @@ private:
     // Pixel writer.
     uint8_t* out_ = nullptr;
     int bits_ = 8;
-    uint16_t mask_ = 0xFF;
     bool interlaced_ = false;
     int pass_ = 0;  // 0 … 3 while interlaced
     int64_t width_ = 0, height_ = 0, stride_ = 0;
