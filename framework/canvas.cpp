@@ -307,7 +307,7 @@ void C_Bitmap::stretch_draw(const Ref<C_Canvas>& canvas, rect dest) {
 Ref<C_Icon> C_Icon::load_icon(const Str& file) {
     std::vector<uint8_t> pixels;
     int64_t w = 0, h = 0;
-    if (!native::load_icon_file(file, pixels, w, h)) return {};
+    if (!native::load_icon_file(file, C_Bitmap::kMaxPixels, pixels, w, h)) return {};
     Ref<C_Icon> icon = create();
     if (!icon->allocate(w, h, false)) return {};
     icon->bits = 32;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "native/image_io.h"
 #include <numbers>
 
 #include "native/handle_table.h"
@@ -412,33 +415,23 @@ int64_t system_color_rgb(int index) {
            color.red();
 }
 
-bool load_icon_file(const Str& path, std::vector<uint8_t>& bgra, int64_t& width, int64_t& height) {
+bool load_icon_file(const Str& path, int64_t max_pixels, std::vector<uint8_t>& bgra, int64_t& width,
+                    int64_t& height) {
     if (path.empty()) return false;
+    QFile file(q(path));
+    // Icon files are small; a huge one is not worth reading to find out.
+    constexpr qint64 kMaxIconFile = 64 << 20;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIconFile) return false;
+    QByteArray bytes = file.readAll();
     // Icons only: a file of another image format is not an icon even if Qt could read it.
-    QImageReader reader(q(path), "ico");
-    if (!reader.canRead()) return false;
-    QImage best;
-    int count = std::max(1, reader.imageCount());
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !reader.jumpToImage(i)) break;
-        QImage image = reader.read();
-        if (image.isNull()) continue;
-        // On equal sizes the deeper image is the better one.
-        auto area = int64_t{image.width()} * image.height();
-        auto best_area = int64_t{best.width()} * best.height();
-        if (best.isNull() || area > best_area ||
-            (area == best_area && image.depth() > best.depth()))
-            best = image;
-    }
-    if (best.isNull()) return false;
-    best = best.convertToFormat(QImage::Format_ARGB32);
-    width = best.width();
-    height = best.height();
-    auto row_bytes = static_cast<size_t>(width) * 4;
-    bgra.resize(row_bytes * static_cast<size_t>(height));
-    for (int y = 0; y < best.height(); ++y)
-        std::memcpy(bgra.data() + row_bytes * static_cast<size_t>(y), best.constScanLine(y),
-                    row_bytes);
+    std::vector<uint8_t> pixels;
+    int64_t w = 0, h = 0;
+    if (!decode_with_platform(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                              static_cast<size_t>(bytes.size()), "ico", max_pixels, pixels, w, h))
+        return false;  // the caller's buffers stay as they were
+    bgra = std::move(pixels);
+    width = w;
+    height = h;
     return true;
 }
 

@@ -95,7 +95,9 @@ void draw_image_scaled(int64_t painter, const Pixel_rows& source, const Pixel_re
 int64_t system_color_rgb(int index);
 
 // The largest image of an icon or cursor file as 32-bit B, G, R, A rows (stride width × 4).
-// False, with nothing changed, when the file is not an icon.
-bool load_icon_file(const Str& path, std::vector<uint8_t>& bgra, int64_t& width, int64_t& height);
+// False, with nothing changed, when the file is not an icon or its image would need more than
+// `max_pixels`.
+bool load_icon_file(const Str& path, int64_t max_pixels, std::vector<uint8_t>& bgra, int64_t& width,
+                    int64_t& height);
 
 }  // namespace quovex::native

@@ -332,7 +332,7 @@ TEST(PainterIcons, LoadsAnIconFile) {
     ASSERT_TRUE(QImageWriter(QString::fromStdString(path), "ico").write(image));
     std::vector<uint8_t> bgra;
     int64_t w = 0, h = 0;
-    ASSERT_TRUE(load_icon_file(Str(path), bgra, w, h));
+    ASSERT_TRUE(load_icon_file(Str(path), int64_t{1} << 28, bgra, w, h));
     EXPECT_EQ(w, 5);
     EXPECT_EQ(h, 3);
     ASSERT_EQ(bgra.size(), 5u * 3u * 4u);
@@ -353,8 +353,8 @@ TEST(PainterIcons, OtherFilesAreNoIcons) {
     ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));
     std::vector<uint8_t> bgra{1, 2, 3};
     int64_t w = 7, h = 7;
-    EXPECT_FALSE(load_icon_file(Str(png), bgra, w, h));
-    EXPECT_FALSE(load_icon_file(Str(dir.path() + "/missing.ico"), bgra, w, h));
+    EXPECT_FALSE(load_icon_file(Str(png), int64_t{1} << 28, bgra, w, h));
+    EXPECT_FALSE(load_icon_file(Str(dir.path() + "/missing.ico"), int64_t{1} << 28, bgra, w, h));
     EXPECT_EQ(bgra.size(), 3u);
     EXPECT_EQ(w, 7);
 }
