@@ -1,7 +1,6 @@
 #include "browse/image.h"
 
 #include <algorithm>
-#include <array>
 
 #include "formats/format_names.h"
 #include "runtime/file_path.h"
@@ -47,17 +46,10 @@ Ref<C_Image> C_Image::copy_entry() {
 }
 
 bool is_image_file(const Str& file_name) {
-    static constexpr std::array<std::string_view, 9> kPartial = {
-        ".part", ".!qb", ".!bt", ".bt!", ".!bc", ".bc!", ".!ut", ".xlx", ".crdownload"};
-    Str name = File_path::file_name_of(file_name);
-    auto format_of = [](const Str& ext) { return ext.empty() ? Str() : Str(ext.view().substr(1)).upper(); };
-    Str ext = File_path::extension_of(name);
-    if (can_load_format(format_of(ext))) return true;
-    if (std::count(name.view().begin(), name.view().end(), '.') < 2) return false;
-    Str lower = ext.lower();
-    if (std::find(kPartial.begin(), kPartial.end(), lower.view()) == kPartial.end()) return false;
-    Str inner = File_path::extension_of(Str(name.view().substr(0, name.view().size() - ext.view().size())));
-    return can_load_format(format_of(inner));
+    // The effective extension already looks through a download suffix, and only when a real
+    // extension stands in front of it ("c.png.crdownload", not "c.crdownload").
+    Str ext = effective_extension(file_name);
+    return !ext.empty() && can_load_format(Str(ext.view().substr(1)).upper());
 }
 
 Str directory_part(const Str& file_name) { return File_path::directory_of(file_name); }

@@ -24,10 +24,6 @@ bool usable(const Str& name) {
     return !name.empty() && name.view().find('\0') == std::string_view::npos;
 }
 
-Str without_trailing_separator(const Str& name) {
-    return name.ends_with("/") ? Str(name.view().substr(0, name.view().size() - 1)) : name;
-}
-
 bool same_entry(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -228,6 +224,12 @@ void set_attributes(const Str& name, const Str& flags) {
         mode |= S_IWUSR;
     }
     ::chmod(name.c_str(), mode);
+}
+
+Str without_trailing_separator(const Str& path) {
+    auto v = path.view();
+    while (v.size() > 1 && v.back() == '/') v.remove_suffix(1);
+    return Str(v);
 }
 
 Str with_trailing_separator(const Str& path) {

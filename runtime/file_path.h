@@ -45,6 +45,8 @@ file_detail details(const Str& name);
 // meaning here. The form "RWX|RX|RX" sets the permissions of owner, group and others.
 void set_attributes(const Str& name, const Str& flags);
 
+// `path` without trailing "/" (the root "/" stays itself).
+Str without_trailing_separator(const Str& path);
 Str with_trailing_separator(const Str& path);
 Str directory_of(const Str& path);  // up to and including the last "/"
 Str file_name_of(const Str& path);  // after the last "/"

@@ -45,13 +45,6 @@ std::string_view key_with_equals(const Str& line) {
     return eq == std::string_view::npos ? line.view() : line.view().substr(0, eq + 1);
 }
 
-Str trimmed(const Str& line) {
-    auto v = line.view();
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return Str(v);
-}
-
 Str lower_ascii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -120,7 +113,7 @@ bool same_as_table(const DynAStr& file, const DynAStr& table) {
 
 DynAStr trimmed_lines(const DynAStr& lines) {
     DynAStr out;
-    for (const auto& line : lines) out.add(trimmed(line));
+    for (const auto& line : lines) out.add(line.trimmed());
     return out;
 }
 
@@ -138,7 +131,7 @@ bool update_translation(DynAStr& lines, const DynAStr& table, const Str& obsolet
     bool changed = false;
     const Section* current = table_section_for(table_sections, Section{});
     for (const auto& line : lines) {
-        Str clean = trimmed(line);
+        Str clean = line.trimmed();
         if (is_header(clean)) {
             current = find_section(table_sections, section_id(clean));
             if (!current) {
@@ -172,7 +165,7 @@ bool update_translation(DynAStr& lines, const DynAStr& table, const Str& obsolet
             continue;
         }
         std::vector<std::string> present;
-        for (int64_t r : have->rows) present.emplace_back(key_with_equals(trimmed(lines.get(r))));
+        for (int64_t r : have->rows) present.emplace_back(key_with_equals(lines.get(r).trimmed()));
         int64_t insert_at = have->header + 1;
         for (int64_t row : section.rows) {
             const Str& wanted = table.get(row);

@@ -179,6 +179,13 @@ int64_t Str::index_of(const Str& sub) const {
     return utf8_length(std::string_view(text_).substr(0, at));
 }
 
+Str Str::trimmed() const {
+    auto v = view();
+    while (!v.empty() && static_cast<unsigned char>(v.front()) < 33) v.remove_prefix(1);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) < 33) v.remove_suffix(1);
+    return Str(v);
+}
+
 Str Str::upper() const { return map_case(text_, towupper_l); }
 Str Str::lower() const { return map_case(text_, towlower_l); }
 

@@ -34,6 +34,8 @@ public:
     bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
     bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
 
+    // Without blanks and control characters (bytes below 33) at either end.
+    [[nodiscard]] Str trimmed() const;
     [[nodiscard]] Str upper() const;
     [[nodiscard]] Str lower() const;
 

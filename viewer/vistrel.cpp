@@ -23,19 +23,6 @@ Str unquoted(const Str& s) {
     return Str(v);
 }
 
-Str trimmed(const Str& s) {
-    auto v = s.view();
-    while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
-    while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);
-    return Str(v);
-}
-
-Str without_trailing_separator(const Str& path) {
-    auto v = path.view();
-    while (v.size() > 1 && v.back() == '/') v.remove_suffix(1);
-    return Str(v);
-}
-
 }  // namespace
 
 int C_Vistrel::start() {
@@ -102,21 +89,21 @@ void C_Vistrel::open_from_arguments() {
     // A path with blanks may arrive split into several arguments.
     std::string joined;
     for (const auto& a : args) joined += (joined.empty() ? "" : " ") + a.text();
-    Str path = trimmed(Str(joined));
+    Str path = Str(joined).trimmed();
     if (File_path::file_exists(path)) {
         open_file(path);
     } else if (!additional->single_always) {
         if (File_path::dir_exists(path)) {
             open_directory(path);
         } else {
-            Str parent = without_trailing_separator(File_path::directory_of(path));
+            Str parent = File_path::without_trailing_separator(File_path::directory_of(path));
             if (!parent.empty() && File_path::dir_exists(parent)) open_directory(parent);
         }
     }
 }
 
 void C_Vistrel::open_file(const Str& path) {
-    Str d = without_trailing_separator(File_path::directory_of(path));
+    Str d = File_path::without_trailing_separator(File_path::directory_of(path));
     if (d != dir || dir.empty()) {
         dir = d;
         scan_dir = d;
@@ -168,7 +155,7 @@ void C_Vistrel::show_image(const Ref<C_Image>& entry) {
 }
 
 void C_Vistrel::open_directory(const Str& path) {
-    dir = without_trailing_separator(path);
+    dir = File_path::without_trailing_separator(path);
     scan_dir = dir;
     cur_file = Str();
     single = false;
@@ -250,7 +237,6 @@ void C_Vistrel::on_shown() {
 
 void C_Vistrel::on_timer() {
     if (sender_name() == "TIMER_GIF") return;  // animation frames arrive with the image views
-    if (scroll_pending != 0) scroll_pending = 0;
     if (tick_busy) return;
     tick_busy = true;
     if (sender_name() == "TIMER_1") tick_stop();

@@ -42,7 +42,6 @@ public:
     bool placement_loading = true;
     bool closing = false;
     bool tick_busy = false;
-    double scroll_pending = 0;
     bool slideshow = false;
     double slideshow_interval = 1000.0;
     double transparency = 0.0;
