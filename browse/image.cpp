@@ -1,7 +1,5 @@
 #include "browse/image.h"
 
-#include <algorithm>
-
 #include "formats/format_names.h"
 #include "runtime/file_path.h"
 
