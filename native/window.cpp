@@ -61,6 +61,8 @@ button button_of(Qt::MouseButton b) {
     }
 }
 
+Held_keys held;
+
 class Zant_window;
 Handle_table<Zant_window> windows;
 Handle_table<QWidget> columns;
@@ -107,14 +109,20 @@ public:
         key.ctrl = m & Qt::ControlModifier;
         key.alt = m & Qt::AltModifier;
         key.win = m & Qt::MetaModifier;
+        hold(m);
+    }
+    static void hold(Qt::KeyboardModifiers m) {
+        held = {bool(m & Qt::ShiftModifier), bool(m & Qt::ControlModifier), bool(m & Qt::AltModifier)};
     }
 
 protected:
     void mouseMoveEvent(QMouseEvent* e) override {
+        hold(e->modifiers());
         record_mouse(e->position());
         deliver(Event::MOUSE_MOVE);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        hold(e->modifiers());
         record_mouse(e->position());
         last_button = button_of(e->button());
         deliver(Event::MOUSE_DOWN);
@@ -274,6 +282,7 @@ public:
     void deliver_mouse(Event kind, QMouseEvent* e) {
         Zant_window* w = owner_window(this);
         if (!w) return;
+        Zant_window::hold(e->modifiers());
         w->record_mouse(mapTo(w, e->position().toPoint()));
         w->control_mouse = {pt(e->position().x()), pt(e->position().y())};
         if (kind != Event::MOUSE_MOVE) w->last_button = button_of(e->button());
@@ -517,6 +526,20 @@ void focus_window(int64_t window) {
     }
 }
 
+Held_keys held_keys() { return held; }
+
+bool simulate_event(int64_t window, event kind, int64_t control, const Simulated_input& input) {
+    auto* w = window_of(window);
+    if (!w) return false;
+    w->mouse = input.mouse;
+    w->control_mouse = input.mouse;
+    if (kind != Event::MOUSE_MOVE) w->last_button = input.pressed;
+    w->wheel = input.wheel;
+    w->key = input.key;
+    held = {input.key.shift, input.key.ctrl, input.key.alt};
+    return w->deliver(kind, control);
+}
+
 Point mouse_position(int64_t window) {
     auto* w = window_of(window);
     return w ? w->mouse : Point{};
@@ -745,6 +768,13 @@ void set_control_visible(int64_t control, bool visible) {
 bool control_visible(int64_t control) {
     auto* c = controls.get(control);
     return c && !c->isHidden();
+}
+
+Point control_origin(int64_t control) {
+    auto* c = controls.get(control);
+    if (!c) return {};
+    QPoint at = c->mapTo(c->window(), QPoint(0, 0));
+    return {pt(at.x()), pt(at.y())};
 }
 
 void set_control_checked(int64_t control, bool checked) {

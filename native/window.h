@@ -75,6 +75,24 @@ bool focus_entered(int64_t window);
 const St_key_info& key_info(int64_t window);
 St_key_info& mutable_key_info(int64_t window);
 
+// SHIFT, CONTROL and ALT as the last key or mouse event of any window reported them, so a
+// paint can ask what is held right now.
+struct Held_keys {
+    bool shift = false, ctrl = false, alt = false;
+};
+Held_keys held_keys();
+
+// Input for automation and tests: records the mouse (client points; the control position is
+// taken the same), the button, the wheel and the key as a real event would, then delivers
+// `kind` for `control` (0 = the window). The key's modifiers become the held keys.
+struct Simulated_input {
+    Point mouse;
+    button pressed = button::NO_B;
+    double wheel = 0;
+    St_key_info key;
+};
+bool simulate_event(int64_t window, event kind, int64_t control, const Simulated_input& input);
+
 // --- modal loops ----------------------------------------------------------------------------
 // Runs a nested event loop until end_modal(window) or until the window closes.
 void run_modal(int64_t window);
@@ -109,6 +127,8 @@ void set_control_enabled(int64_t control, bool enabled);
 bool control_enabled(int64_t control);
 void set_control_visible(int64_t control, bool visible);
 bool control_visible(int64_t control);
+// The control's top-left corner in its window's client area (points).
+Point control_origin(int64_t control);
 void set_control_checked(int64_t control, bool checked);
 bool control_checked(int64_t control);
 void set_control_colors(int64_t control, int64_t background, int64_t foreground);

@@ -1,0 +1,294 @@
+#include "browse/collage_layout.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
+#include "browse/image_loading.h"
+#include "formats/format_names.h"
+#include "native/system.h"
+
+namespace quovex {
+
+namespace {
+
+// In points: the gap between directory groups, the smallest tile side (tinier images would be
+// lost among the others), a caption line and the gap below it.
+constexpr double kGroupGapPt = 30;
+constexpr double kMinSidePt = 40;
+constexpr double kCaptionPt = 10;
+constexpr double kCaptionGapPt = 3;
+// A row box is as tall as the row needs.
+constexpr double kOpenRowHeight = 2147483647.0;
+
+// directory_part without the copy: the row builder compares it for every candidate it looks at.
+std::string_view directory_view(const Str& file_name) {
+    std::string_view path = file_name.view();
+    size_t at = path.rfind('/');
+    return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
+}
+
+bool same_directory(const C_Image& a, const C_Image& b) {
+    return directory_view(a.file_name) == directory_view(b.file_name);
+}
+
+bool same_directory(const Entry_list& entries, int64_t i, int64_t j) {
+    return same_directory(*entries.get(i), *entries.get(j));
+}
+
+}  // namespace
+
+int64_t Collage_layout::to_px(double points) const {
+    return native::points_to_pixels_at(points, ppi);
+}
+
+void Collage_layout::reset() {
+    built = 0;
+    content_height = 0;
+    cur_rect = rect();
+    row_first = Ref<C_Image>();
+}
+
+void Collage_layout::ensure_min_side() {
+    if (min_side == 0) min_side = static_cast<double>(to_px(kMinSidePt));
+}
+
+double Collage_layout::eff_w(const C_Image& e) {
+    ensure_min_side();
+    auto w = static_cast<double>(e.shown_width);
+    return w > 0 && w < min_side ? min_side : w;
+}
+
+double Collage_layout::eff_h(const C_Image& e) {
+    ensure_min_side();
+    auto h = static_cast<double>(e.shown_height);
+    return h > 0 && h < min_side ? min_side : h;
+}
+
+void Collage_layout::prepare(C_Image& e) {
+    probe_image(e, probe_w_, probe_h_);
+    // The WebP header probe gives no size; only a decode tells it.
+    if (e.width == 0 && effective_extension(e.file_name) == ".webp") load_image_fitting(e, 0, 0);
+    // A file that neither probes nor decodes still gets a tile, as an unreadable header does;
+    // a side of 0 would otherwise stop the collage at this entry or divide by zero.
+    if (e.shown_width <= 0 || e.shown_height <= 0) {
+        e.shown_width = 100;
+        e.shown_height = 100;
+    }
+}
+
+bool Collage_layout::should_restart(const Entry_list& entries) const {
+    // A first tile at the left edge that is not above a placed entry `built` means the rows
+    // before `built` are not the ones this collage built (another view placed them), so
+    // continuing from them would leave a broken collage. An entry `built` without a place is
+    // simply where the last slice stopped: restarting then would rebuild the first slice for
+    // ever on a folder that needs more than one.
+    const rect& first = entries.get(0)->place;
+    const rect& resume = entries.get(built)->place;
+    if (resume.width <= 0 || resume.height <= 0) return false;
+    return first.width > 0 && first.height > 0 && first.left() <= 0 && first.top() >= resume.top();
+}
+
+void Collage_layout::sort_groups(Entry_list& entries) {
+    if (sorter.is_none()) return;
+    const int64_t n = entries.count();
+    for (int64_t start = 0; start < n;) {
+        sorter->sort_from(start, n);
+        int64_t end = start + 1;
+        while (end < n && same_directory(entries, start, end)) ++end;
+        start = end;
+    }
+}
+
+bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) {
+    const int64_t n = entries.count();
+    if (n == 0 || built >= n) return false;
+    if (built <= 0) row_first = Ref<C_Image>();
+    bool from_top = built <= 0;
+    if (!from_top && should_restart(entries)) {
+        built = 0;
+        content_height = 0;
+        cur_rect = rect();
+        from_top = true;
+    }
+    built = std::max<int64_t>(built, 0);
+    // Only a build from the top sorts: later slices continue a list already in order.
+    if (from_top && !by_dim) sort_groups(entries);
+
+    const auto start = std::chrono::steady_clock::now();
+    const double view_w = static_cast<double>(to_px(area_w));
+    const double group_gap = static_cast<double>(to_px(kGroupGapPt));
+    const int64_t remaining = n - built;
+    bool any_row = false;
+    for (int64_t round = 0; built < n && round < remaining; ++round) {
+        // The row starts below the lowest tile of the row before it.
+        double y = 0;
+        if (built > 0) {
+            y = entries.get(built - 1)->place.bottom();
+            for (int64_t i = built - 1; i >= 0; --i) {
+                const rect& p = entries.get(i)->place;
+                y = std::max(y, p.bottom());
+                if (p.left() < 0.1) break;
+            }
+        }
+        rect box{0, y, view_w, kOpenRowHeight};
+        if (built > 0 && !same_directory(entries, built, built - 1)) {
+            content_height += group_gap;
+            box.y += group_gap;
+        }
+        const int64_t row_start = built;  // build_row moves `built` on
+        const int64_t next = build_row(entries, box, row_start);
+        for (int64_t i = row_start; i < next; ++i) {
+            content_height = std::max(content_height, entries.get(i)->place.bottom());
+        }
+        if (!row_first.is_none()) {
+            cur_rect = row_first->place;
+            cur_rect.height = std::max(cur_rect.bottom(), content_height) - cur_rect.top();
+        }
+        any_row = any_row || next > row_start;
+        built = next;
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed > std::chrono::milliseconds(budget_ms)) break;
+    }
+    cur_rect = entries.get(built - 1)->place;
+    return any_row;
+}
+
+int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
+    // After a row of several tiles, the next row starts with a tile of about the same height,
+    // so that neighbouring rows look alike; failing that, with the last of the directory.
+    const int64_t n = entries.count();
+    const double prev_h = eff_h(*entries.get(s - 1));
+    int64_t chosen = -1;
+    int64_t last = s;
+    for (int64_t i = s; i < n && same_directory(entries, i, s); ++i) {
+        prepare(*entries.get(i));
+        last = i;
+        double r = prev_h > 0 ? eff_h(*entries.get(i)) / prev_h : 0;
+        if (r >= 0.75 && r <= 1.25) {
+            chosen = i;
+            break;
+        }
+    }
+    if (chosen < 0) chosen = last;
+    entries.swap(chosen, s);
+    return chosen;
+}
+
+int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t first) {
+    const int64_t n = entries.count();
+    const int64_t s = first;
+    if (s < 0 || s >= n || box.height < 0) return s;
+    built = s + 1;
+    const double view_w = static_cast<double>(to_px(area_w));
+    // Probed sizes are fitted into the view, but never into more than 512 pixels a side.
+    probe_w_ = std::clamp<int64_t>(to_px(area_w), 1, 512);
+    probe_h_ = std::clamp<int64_t>(to_px(area_h), 1, 512);
+    const double scale = collage_scale;
+
+    if (by_dim && s > 0 && entries.get(s - 1)->place.left() > 0.1) {
+        choose_first(entries, s);
+    } else {
+        prepare(*entries.get(s));
+    }
+
+    // The first tile at its natural size: final when it stays alone in its row.
+    Ref<C_Image> head = entries.get(s);
+    row_first = head;
+    const double head_w = eff_w(*head) * scale;
+    const double head_h = eff_h(*head) * scale;
+    head->set_place({box.x, box.y, head_w, head_h});
+    if (head->place.empty() && s > 0) return s;
+    // A huge single image keeps room beside it instead of filling the row alone.
+    if (head_w >= 0.65 * view_w * scale && head_w > 0) {
+        double w = 0.65 * view_w;
+        head->set_place({box.x, box.y, w, head_h * w / head_w});
+    }
+    const int64_t j = s + 1;
+    if (j >= n || !same_directory(entries, j, s)) return j;
+
+    // Gathers the row's tiles into positions s, s + 1, … With BY_DIM only tiles of about the
+    // first tile's height join (others wait for a later row), and a few too wide ones are passed
+    // over in the hope of a narrower one; without it the list order stays.
+    const double h0 = std::max(eff_h(*head), 2 * min_side);
+    double sum_h = h0;
+    double sum_w = head_w;
+    int64_t next = j;
+    int64_t overflow = 0;
+    for (int64_t k = j; k < n; ++k) {
+        Ref<C_Image> candidate = entries.get(k);
+        if (!same_directory(*candidate, *head)) break;
+        prepare(*candidate);
+        const double w = eff_w(*candidate) * scale;
+        const double h = eff_h(*candidate);
+        if (sum_w + w > box.right()) {
+            ++overflow;
+            if (!(by_dim && overflow <= 10)) break;
+        }
+        const double r = h0 > 0 ? h / h0 : 0;
+        if (!(r >= 0.75 && r <= 1.33) && by_dim) continue;
+        entries.swap(k, next);
+        ++next;
+        sum_h += h;
+        sum_w += w;
+        if (sum_w >= 1.2 * box.right()) break;
+    }
+    if (next == j) return next;
+
+    // One height for the row, from the mean height scaled to fill the width, within limits so
+    // a short row is not blown up nor a long one squeezed to slivers.
+    const double lo = 0.65 * scale, hi = 1.5 * scale;
+    double f = sum_w > 0 ? box.width / sum_w : hi;
+    f = std::max(lo, std::min(f, hi));
+    const double row_h = sum_h / static_cast<double>(next - s) * f;
+    auto tile_w = [&](const C_Image& e) {
+        const double h = eff_h(e);
+        return h > 0 ? eff_w(e) * row_h / h : 0;
+    };
+    double x = box.x;
+    double natural = 0;
+    for (int64_t i = s; i < next; ++i) {
+        C_Image& e = *entries.get(i);
+        const double w = tile_w(e);
+        natural += w;
+        e.set_place({x, box.y, w, row_h});
+        x += e.place.width;
+    }
+    // A short row keeps its gap at the right; a long one is shrunk to end at the right edge.
+    if (x < box.right() || natural <= 0) return next;
+    const double f2 = box.width / natural;
+    x = box.x;
+    for (int64_t i = s; i < next; ++i) {
+        C_Image& e = *entries.get(i);
+        e.set_place({x, box.y, tile_w(e) * f2, row_h * f2});
+        x += e.place.width;
+    }
+    return next;
+}
+
+void Collage_layout::layout_list(Entry_list& entries, bool captions, int64_t thumb_w,
+                                 int64_t thumb_h) {
+    const int64_t n = entries.count();
+    const double group_gap = static_cast<double>(to_px(kGroupGapPt));
+    const double line_h = static_cast<double>(to_px(kCaptionPt));
+    const double line_gap = static_cast<double>(to_px(kCaptionGapPt));
+    double y = 0;
+    double bottom = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const bool new_group = i >= 1 && !same_directory(entries, i, i - 1);
+        if ((i == 0 || new_group) && !sorter.is_none()) sorter->sort_from(i, n);
+        if (new_group) y += group_gap;
+        C_Image& e = *entries.get(i);
+        if (captions) {
+            e.set_place({0, y, 0, line_h});
+        } else {
+            e.set_place({0, y, static_cast<double>(thumb_w), static_cast<double>(thumb_h)});
+        }
+        bottom = e.place.bottom();
+        y = bottom + (captions ? line_gap : 0);
+    }
+    content_height = bottom;
+    built = n;
+}
+
+}  // namespace quovex

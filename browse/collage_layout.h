@@ -1,0 +1,56 @@
+#pragma once
+// Where the views put the entries: the justified collage, built row by row in time slices so a
+// large folder shows its first rows at once, and the thumbnail and caption lists, laid out
+// whole. All lengths are device pixels.
+
+#include <cstdint>
+
+#include "browse/entry_list.h"
+#include "browse/image.h"
+#include "browse/sorting.h"
+#include "framework/geometry.h"
+
+namespace quovex {
+
+class Collage_layout {
+public:
+    // Layout state; the main window reads and writes it directly.
+    int64_t built = 0;  // entries placed so far
+    double content_height = 0;
+    rect cur_rect;
+    Ref<C_Image> row_first;
+    double min_side = 0;  // set to 40 points the first time it is needed
+    double collage_scale = 1.0;
+    double ppi = 96;
+
+    // Inputs the caller sets before each call.
+    bool by_dim = true;
+    Ref<C_Sorting> sorter;
+    double area_w = 0, area_h = 0;  // the view, in points
+
+    // Points to device pixels: the whole part of points × ppi / 72 (plus a millionth, so
+    // 56.99999… keeps its pixel); −infinity gives 0, +infinity 1000000.
+    int64_t to_px(double points) const;
+
+    // Builds collage rows from `built` on for at most `budget_ms`; true when a row was built.
+    bool build_collage_step(Entry_list& entries, int64_t budget_ms = 500);
+    // One collage row in `box` from entry `first`; the index of the first entry left out.
+    int64_t build_row(Entry_list& entries, const rect& box, int64_t first);
+    // The thumbnail list (tiles of thumb_w × thumb_h) or the caption list, all at once.
+    void layout_list(Entry_list& entries, bool captions, int64_t thumb_w, int64_t thumb_h);
+    void reset();
+
+private:
+    void ensure_min_side();
+    double eff_w(const C_Image& e);
+    double eff_h(const C_Image& e);
+    // Makes the entry's size known before the row builder uses it.
+    void prepare(C_Image& e);
+    bool should_restart(const Entry_list& entries) const;
+    void sort_groups(Entry_list& entries);
+    int64_t choose_first(Entry_list& entries, int64_t s);
+
+    int64_t probe_w_ = 1, probe_h_ = 1;  // the box sizes are probed into, set per row
+};
+
+}  // namespace quovex

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "browse/collage_layout.h"
+#include "formats/png.h"
+#include "framework/bitmap.h"
+#include "support/temp_dir.h"
+
+namespace quovex {
+namespace {
+
+// At 96 ppi: 40 points are 53 pixels, 30 points 40, 10 points 13, 3 points 4; the view of
+// 750 × 600 points is 1000 × 800 pixels.
+constexpr double kGap = 40;
+
+struct Sized {
+    std::string name;
+    int64_t w = 0, h = 0;
+};
+
+// Entries whose sizes are known, so no file is read (a size of 0 × 0 makes it probe).
+Entry_list make_entries(const std::vector<Sized>& sizes) {
+    Entry_list entries;
+    for (const auto& s : sizes) {
+        auto e = C_Image::create();
+        e->file_name = Str(s.name);
+        e->width = s.w;
+        e->height = s.h;
+        e->shown_width = s.w;
+        e->shown_height = s.h;
+        entries.add(e);
+    }
+    return entries;
+}
+
+// `count` entries of one size, named 0.jpg, 1.jpg, … in `dir`.
+std::vector<Sized> same_size(const std::string& dir, int count, int64_t w, int64_t h) {
+    std::vector<Sized> out;
+    for (int i = 0; i < count; ++i) out.push_back({dir + std::to_string(i) + ".jpg", w, h});
+    return out;
+}
+
+Collage_layout make_layout(bool by_dim = true) {
+    Collage_layout layout;
+    layout.area_w = 750;
+    layout.area_h = 600;
+    layout.by_dim = by_dim;
+    return layout;
+}
+
+void build_all(Collage_layout& layout, Entry_list& entries) {
+    for (int guard = 0; guard < 100 && layout.build_collage_step(entries);) ++guard;
+}
+
+void expect_rect(const rect& got, const rect& want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-6) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-6) << what;
+    EXPECT_NEAR(got.width, want.width, 1e-6) << what;
+    EXPECT_NEAR(got.height, want.height, 1e-6) << what;
+}
+
+void expect_places(const Entry_list& entries, const std::vector<rect>& want,
+                   const std::string& what) {
+    ASSERT_EQ(entries.count(), static_cast<int64_t>(want.size())) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        expect_rect(entries.get(static_cast<int64_t>(i))->place, want[i],
+                    what + " #" + std::to_string(i));
+    }
+}
+
+// Sorts the entries by file name within each directory.
+class C_Name_sorter : public Zant_class<C_Name_sorter, C_Sorting> {
+public:
+    Entry_list* entries = nullptr;
+    int64_t compare(int64_t i, int64_t j) override {
+        return entries->get(i)->file_name.view().compare(entries->get(j)->file_name.view());
+    }
+    void swap(int64_t i, int64_t j) override { entries->swap(i, j); }
+    bool same_group(int64_t i, int64_t j) override {
+        return directory_part(entries->get(i)->file_name) ==
+               directory_part(entries->get(j)->file_name);
+    }
+};
+
+TEST(CollageLayout, PointsToPixels) {
+    Collage_layout layout;
+    EXPECT_EQ(layout.to_px(40), 53);
+    EXPECT_EQ(layout.to_px(30), 40);
+    EXPECT_EQ(layout.to_px(750), 1000);
+    EXPECT_EQ(layout.to_px(-INFINITY), 0);
+    EXPECT_EQ(layout.to_px(INFINITY), 1000000);
+}
+
+TEST(CollageLayout, AnImageAloneKeepsItsOwnTile) {
+    struct Case {
+        const char* what;
+        Sized entry;
+        double scale;
+        rect want;
+    } cases[] = {
+        {"panorama", {"/p/pano.jpg", 512, 128}, 1, {0, 0, 512, 128}},
+        {"scaled", {"/p/a.jpg", 300, 200}, 1.5, {0, 0, 450, 300}},
+        // At 65 % of the view width or more, shrunk to exactly 65 %.
+        {"big", {"/p/big.jpg", 2000, 1500}, 1, {0, 0, 650, 487.5}},
+        {"big scaled", {"/p/big.jpg", 2000, 1500}, 1.5, {0, 0, 650, 487.5}},
+        // Raised to the smallest side, 40 points.
+        {"tiny", {"/p/tiny.jpg", 20, 10}, 1, {0, 0, 53, 53}},
+        // No such file: the probe gives no size, the decode fails; the default size it gets
+        // goes through the collage scale like any other.
+        {"undecodable", {"/nowhere/broken.webp", 0, 0}, 1.5, {0, 0, 150, 150}},
+    };
+    for (const auto& c : cases) {
+        Entry_list entries = make_entries({c.entry});
+        Collage_layout layout = make_layout();
+        layout.collage_scale = c.scale;
+        EXPECT_TRUE(layout.build_collage_step(entries)) << c.what;
+        expect_places(entries, {c.want}, c.what);
+        EXPECT_EQ(layout.built, 1) << c.what;
+        EXPECT_EQ(layout.min_side, 53) << c.what;
+        EXPECT_DOUBLE_EQ(layout.content_height, c.want.bottom()) << c.what;
+        EXPECT_EQ(layout.cur_rect, entries.get(0)->place) << c.what;
+        EXPECT_TRUE(layout.row_first == entries.get(0)) << c.what;
+    }
+}
+
+TEST(CollageLayout, RowsShareOneHeight) {
+    const double h = 16250.0 / 91;  // the compressed row: 650 / 3 × 1000 / 1200 × 90 / 91
+    struct Case {
+        const char* what;
+        bool by_dim;
+        std::vector<Sized> sizes;
+        std::vector<rect> want;
+    } cases[] = {
+        {"panorama and another",
+         true,
+         {{"/d/pano.jpg", 512, 128}, {"/d/b.jpg", 256, 128}},
+         {{0, 0, 2000.0 / 3, 500.0 / 3}, {2000.0 / 3, 0, 1000.0 / 3, 500.0 / 3}}},
+        // Enlarged 1.5 times at most, leaving a gap at the right.
+        {"short row", true, same_size("/d/", 2, 300, 200), {{0, 0, 450, 300}, {450, 0, 450, 300}}},
+        // The taller first tile makes the first pass 1011 pixels wide; the row is shrunk to end
+        // at the right edge, and the fourth image starts the next row alone.
+        {"overflowing row",
+         true,
+         {{"/d/a.jpg", 400, 250},
+          {"/d/b.jpg", 400, 200},
+          {"/d/c.jpg", 400, 200},
+          {"/d/d.jpg", 400, 200}},
+         {{0, 0, 26000.0 / 91, h},
+          {26000.0 / 91, 0, 32500.0 / 91, h},
+          {58500.0 / 91, 0, 32500.0 / 91, h},
+          {0, h, 400, 200}}},
+        // Each is raised to 53 × 53; the first counts as twice that in the mean height.
+        {"tiny images",
+         false,
+         same_size("/d/", 3, 20, 10),
+         {{0, 0, 106, 106}, {106, 0, 106, 106}, {212, 0, 106, 106}}},
+    };
+    for (const auto& c : cases) {
+        Entry_list entries = make_entries(c.sizes);
+        Collage_layout layout = make_layout(c.by_dim);
+        build_all(layout, entries);
+        expect_places(entries, c.want, c.what);
+        EXPECT_EQ(layout.built, entries.count()) << c.what;
+    }
+}
+
+TEST(CollageLayout, DirectoriesNeverShareARowAndAreKeptApart) {
+    auto sizes = same_size("/a/", 3, 300, 200);
+    for (const auto& s : same_size("/b/", 2, 300, 200)) sizes.push_back(s);
+    Entry_list entries = make_entries(sizes);
+    Collage_layout layout = make_layout();
+    build_all(layout, entries);
+    const double a_h = 2000.0 / 9;  // three tiles stretched from 900 to 1000 pixels
+    const double b_top = a_h + kGap;
+    expect_places(entries,
+                  {{0, 0, 1000.0 / 3, a_h},
+                   {1000.0 / 3, 0, 1000.0 / 3, a_h},
+                   {2000.0 / 3, 0, 1000.0 / 3, a_h},
+                   {0, b_top, 450, 300},
+                   {450, b_top, 450, 300}},
+                  "two directories");
+    EXPECT_NEAR(layout.content_height, b_top + 300, 1e-9);
+    EXPECT_EQ(layout.cur_rect, entries.get(4)->place);
+}
+
+bool is_portrait(const C_Image& e) {
+    return e.shown_height > e.shown_width;
+}
+
+// Landscape 300 × 200, portrait 200 × 300, landscape, … in one directory.
+std::vector<Sized> alternating(int count) {
+    std::vector<Sized> out;
+    for (int i = 0; i < count; ++i) {
+        bool portrait = i % 2 == 1;
+        out.push_back(
+            {"/d/" + std::to_string(i) + ".jpg", portrait ? 200 : 300, portrait ? 300 : 200});
+    }
+    return out;
+}
+
+TEST(CollageLayout, ByDimensionsGathersTilesOfOneShape) {
+    Entry_list entries = make_entries(alternating(8));
+    Collage_layout layout = make_layout(true);
+    build_all(layout, entries);
+    // Four landscapes fill the first row; the portraits, passed over, make the second.
+    for (int64_t i = 0; i < 8; ++i) {
+        const auto& e = *entries.get(i);
+        EXPECT_EQ(is_portrait(e), i >= 4) << i;
+        EXPECT_NEAR(e.place.top(), i < 4 ? 0 : 500.0 / 3, 1e-9) << i;
+    }
+    expect_rect(entries.get(7)->place, {750, 500.0 / 3, 250, 375}, "last portrait");
+}
+
+TEST(CollageLayout, WithoutByDimensionsTheListOrderStays) {
+    Entry_list entries = make_entries(alternating(8));
+    const Entry_list before = entries;
+    Collage_layout layout = make_layout(false);
+    build_all(layout, entries);
+    for (int64_t i = 0; i < 8; ++i) EXPECT_TRUE(entries.get(i) == before.get(i)) << i;
+    // Landscape, portrait, landscape, portrait in one row, left to right.
+    for (int64_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(entries.get(i)->place.top(), 0) << i;
+        EXPECT_NEAR(entries.get(i)->place.left(), entries.get(i - 1)->place.right(), 1e-9) << i;
+    }
+    EXPECT_GT(entries.get(4)->place.top(), 0);
+}
+
+TEST(CollageLayout, AnEntryWithoutASizeGetsADefaultTileAndTheCollageGoesOn) {
+    Entry_list entries = make_entries({{"/d/a.jpg", 300, 200},
+                                       {"/d/broken.webp", 0, 0},
+                                       {"/d/c.jpg", 300, 200},
+                                       {"/e/d.jpg", 300, 200}});
+    // Its size is known but it has no shown size: the same default, with nothing read.
+    entries.get(2)->shown_width = 0;
+    entries.get(2)->shown_height = 0;
+    Collage_layout layout = make_layout(false);
+    build_all(layout, entries);
+    EXPECT_EQ(layout.built, 4);
+    for (int64_t i : {1, 2}) {
+        EXPECT_EQ(entries.get(i)->shown_width, 100) << i;
+        EXPECT_EQ(entries.get(i)->shown_height, 100) << i;
+    }
+    // Mean height (200 + 100 + 100) / 3 scaled by 1000 / 500, at most 1.5: 200 pixels.
+    expect_places(entries,
+                  {{0, 0, 300, 200}, {300, 0, 200, 200}, {500, 0, 200, 200}, {0, 240, 300, 200}},
+                  "default tiles");
+    EXPECT_DOUBLE_EQ(layout.content_height, 440);
+}
+
+TEST(CollageLayout, ResumptionRestartsUnlessTheRowsBeforeAreItsOwn) {
+    struct Case {
+        const char* what;
+        bool resume_placed, first_placed, stale, restarts;
+    } cases[] = {
+        // The last slice stopped here: go on, or a big folder would never finish.
+        {"resume point never placed", false, true, false, false},
+        {"rows already built", true, true, false, false},
+        {"first entry without a tile", false, false, false, false},
+        {"places left by another view", true, true, true, true},
+    };
+    Entry_list fresh = make_entries(same_size("/d/", 6, 400, 200));
+    Collage_layout reference = make_layout();
+    build_all(reference, fresh);
+    const double row_h = 500.0 / 3;  // three 400-pixel tiles per row, shrunk to 1000 pixels
+    ASSERT_NEAR(fresh.get(3)->place.top(), row_h, 1e-9);
+    ASSERT_NEAR(reference.content_height, 2 * row_h, 1e-9);
+    for (const auto& c : cases) {
+        Entry_list entries = make_entries(same_size("/d/", 6, 400, 200));
+        Collage_layout layout = make_layout();
+        build_all(layout, entries);
+        layout.built = 3;
+        layout.content_height = 1e6;  // kept on continuing, recomputed on a restart
+        if (!c.resume_placed) {
+            for (int64_t i = 3; i < 6; ++i) entries.get(i)->place = rect();
+        }
+        if (!c.first_placed) entries.get(0)->place = rect();
+        if (c.stale) {
+            for (int64_t i = 0; i < 6; ++i) entries.get(i)->place = rect{100.0 * double(i), 0, 100, 100};
+        }
+        EXPECT_TRUE(layout.build_collage_step(entries)) << c.what;
+        EXPECT_EQ(layout.built, 6) << c.what;
+        EXPECT_DOUBLE_EQ(layout.content_height, c.restarts ? reference.content_height : 1e6)
+            << c.what;
+        EXPECT_EQ(entries.get(0)->place.empty(), !c.restarts && !c.first_placed) << c.what;
+        for (int64_t i = 3; i < 6; ++i) {
+            expect_rect(entries.get(i)->place, fresh.get(i)->place, c.what);
+        }
+    }
+}
+
+TEST(CollageLayout, OneStepLaysOutAListThatFitsItsTimeSlice) {
+    std::vector<Sized> sizes;
+    for (int i = 0; i < 1000; ++i) {
+        sizes.push_back({"/d" + std::to_string(i / 250) + "/" + std::to_string(i) + ".jpg",
+                         100 + (i * 37) % 500, 80 + (i * 53) % 400});
+    }
+    Entry_list entries = make_entries(sizes);
+    Collage_layout layout = make_layout();
+    EXPECT_TRUE(layout.build_collage_step(entries, 60000));
+    EXPECT_EQ(layout.built, 1000);
+    EXPECT_FALSE(layout.build_collage_step(entries));
+    double bottom = 0;
+    for (int64_t i = 0; i < 1000; ++i) {
+        const rect& p = entries.get(i)->place;
+        EXPECT_GE(p.width, 16) << i;
+        EXPECT_LE(p.right(), 1000 + 1e-6) << i;
+        bottom = std::max(bottom, p.bottom());
+        if (i == 0) continue;
+        const rect& before = entries.get(i - 1)->place;
+        bool same_row = p.left() > 0.1;
+        if (same_row) {
+            EXPECT_EQ(p.top(), before.top()) << i;
+            EXPECT_EQ(directory_part(entries.get(i)->file_name),
+                      directory_part(entries.get(i - 1)->file_name))
+                << i;
+        } else {
+            EXPECT_GE(p.top(), before.bottom() - 1e-6) << i;
+        }
+    }
+    EXPECT_DOUBLE_EQ(layout.content_height, bottom);
+    layout.reset();
+    EXPECT_EQ(layout.built, 0);
+    EXPECT_EQ(layout.content_height, 0);
+    EXPECT_TRUE(layout.cur_rect.empty());
+    EXPECT_TRUE(layout.row_first.is_none());
+}
+
+TEST(ListLayout, ThumbnailsAndCaptionsOneBelowTheOther) {
+    struct Case {
+        bool captions;
+        std::vector<rect> want;
+        double content_height;
+    } cases[] = {
+        {false, {{0, 0, 120, 90}, {0, 90, 120, 90}, {0, 180 + kGap, 120, 90}}, 310},
+        {true, {{0, 0, 0, 13}, {0, 17, 0, 13}, {0, 34 + kGap, 0, 13}}, 87},
+    };
+    for (const auto& c : cases) {
+        Entry_list entries =
+            make_entries({{"/a/1.jpg", 10, 10}, {"/a/2.jpg", 10, 10}, {"/b/3.jpg", 10, 10}});
+        Collage_layout layout = make_layout();
+        layout.layout_list(entries, c.captions, 120, 90);
+        expect_places(entries, c.want, c.captions ? "captions" : "thumbnails");
+        EXPECT_DOUBLE_EQ(layout.content_height, c.content_height);
+        EXPECT_EQ(layout.built, 3);
+    }
+}
+
+TEST(ListLayout, EveryLayoutFromTheTopSortsEachDirectoryAgain) {
+    auto names = [](const Entry_list& entries) {
+        std::string out;
+        for (const auto& e : entries) out += e->file_name.view().substr(3, 1);
+        return out;
+    };
+    for (int mode = 0; mode < 3; ++mode) {
+        Entry_list entries = make_entries({{"/a/c.jpg", 300, 200},
+                                           {"/a/a.jpg", 300, 200},
+                                           {"/a/b.jpg", 300, 200},
+                                           {"/b/e.jpg", 300, 200},
+                                           {"/b/d.jpg", 300, 200}});
+        auto sorter = C_Name_sorter::create();
+        sorter->entries = &entries;
+        Collage_layout layout = make_layout(mode != 2);
+        layout.sorter = sorter;
+        if (mode < 2) {
+            layout.layout_list(entries, mode == 1, 100, 100);
+        } else {
+            build_all(layout, entries);
+        }
+        EXPECT_EQ(names(entries), "abcde") << mode;
+    }
+}
+
+TEST(CollageLayout, ProbesTheFilesItLaysOut) {
+    test_support::Temp_dir dir;
+    ASSERT_TRUE(C_Png::save(C_Bitmap::new_bitmap(32, 64, 48), Str(dir.path("a.png"))));
+    ASSERT_TRUE(C_Png::save(C_Bitmap::new_bitmap(32, 1024, 512), Str(dir.path("b.png"))));
+    Entry_list entries = make_entries({{dir.path("a.png")}, {dir.path("b.png")}});
+    Collage_layout layout = make_layout(false);
+    build_all(layout, entries);
+    EXPECT_EQ(layout.built, 2);
+    struct Want {
+        int64_t w, h, shown_w, shown_h;
+    } want[] = {{64, 48, 64, 48}, {1024, 512, 512, 256}};  // fitted into 512 × 512
+    for (int64_t i = 0; i < 2; ++i) {
+        const auto& e = *entries.get(i);
+        EXPECT_EQ(e.width, want[i].w) << i;
+        EXPECT_EQ(e.height, want[i].h) << i;
+        EXPECT_EQ(e.shown_width, want[i].shown_w) << i;
+        EXPECT_EQ(e.shown_height, want[i].shown_h) << i;
+        EXPECT_FALSE(e.place.empty()) << i;
+    }
+}
+
+}  // namespace
+}  // namespace quovex
