@@ -117,6 +117,7 @@ public:
     Str filter;  // "Name|*.a;*.b|Other|*.c"
     Str initial_dir;
     Str file_name;  // the chosen file after execute
+    Str default_extension;  // ".jpg", for a chosen name that has no extension
     Str preset_answer;
     bool execute();
 };

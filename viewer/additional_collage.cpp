@@ -85,7 +85,7 @@ void C_Additional_collage::load_settings() {
     if (thumb_h < 8 || thumb_h > 1599) thumb_h = kThumbHeight;
 
     Ref<C_Vistrel> w = window.lock();
-    w->collage_scale = std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+    w->layout.collage_scale = std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
     w->pb->invalidate();
     native::monitor_count();  // the monitor list is read afresh
     if (full_screen) w->tick_start();  // the tick applies it

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+#include "browse/image.h"
 #include "browse/sorting.h"
+#include "framework/canvas.h"
+#include "framework/control.h"
+#include "framework/geometry.h"
 #include "runtime/date_time.h"
 #include "runtime/enum_names.h"
 #include "runtime/object.h"
@@ -34,6 +38,58 @@ public:
     Str caption;
     Hint_state hint;  // the empty window's blinking hint
     Str version_label;
+    bool full_screen_pending = true;  // the next housekeeping tick applies full screen again
+    int64_t resize_start_w = 0, resize_start_h = 0;  // thumbnail sizes when a resize drag began
+    int64_t load_position = -1;  // the lazy loader looks forward from here
+    // File operations.
+    Ref<C_Image> clip_image;  // a pasted or cut image: the current image while it is set
+    Ref<C_Dialog_file> save_dialog;
+    Str cut_source;  // the file the last cut came from (default name when saving the cut)
+    bool cutting = false;
+    rect cut_rect;  // points, relative to the paint box; negative sizes while dragging back
+    Str last_message;  // the last message a file operation showed
+
+    // --- keys and commands (menus.cpp) ---------------------------------------------------------
+    // The companion's share of the key map (before the window's) and of the characters
+    // (before the window's); true when the key was consumed.
+    bool on_key(const St_key_info& key);
+    bool on_char(const St_key_info& key);
+    // Menu commands of the companion (view mode, order, file commands, full screen).
+    void command(const Str& key);
+    // Menu texts of the two views.
+    Str single_menu();
+    Str directory_menu();
+    Str language_submenu();
+
+    // --- views (single_view.cpp, directory_view.cpp) -------------------------------------------
+    void set_full_screen(bool on);
+    // Full screen's caption, and the cut rectangle while one is dragged.
+    void paint_overlay(const Ref<C_Canvas>& canvas);
+    void resize_thumbnails(const point& mouse);
+    // The text block beside a tile in the thumbnail and caption views.
+    void draw_caption(const Ref<C_Canvas>& canvas, C_Image& entry, const rect& tile);
+    // Where that text block lies, for hit-testing; empty in the collage.
+    rect caption_area(const rect& tile) const;
+
+    // --- file operations (file_operations.cpp) ------------------------------------------------
+    void copy_image();
+    void paste_image();
+    bool save_as();
+    void toggle_auto_save();
+    // Every housekeeping tick: a pending full screen, auto paste & save; true when it worked.
+    bool auto_step();
+    void delete_current();
+    void explore();
+    void cut_track();
+    bool cut_finish();
+    void copy_file();
+    // The save dialog's filter from the formats that can be written; `first` gets the first
+    // extension.
+    Str save_filter(Str* first) const;
+    // The next numbered name after `current` that is not an existing file.
+    static Str next_auto_name(const Str& current);
+    // Makes `bitmap` the current image under the pseudo name (paste, cut, auto save).
+    void take_clip_image(const Ref<C_Bitmap>& bitmap, const Str& pseudo_name);
 
     // Sets the window's base caption from the release history: "Quovex v" + label.
     void init_history();

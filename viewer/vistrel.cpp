@@ -5,6 +5,7 @@
 #include "formats/gif.h"
 #include "framework/screen.h"
 #include "native/system.h"
+#include "native/window.h"
 #include "runtime/config.h"
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
@@ -104,12 +105,13 @@ void C_Vistrel::open_from_arguments() {
 
 void C_Vistrel::open_file(const Str& path) {
     Str d = File_path::without_trailing_separator(File_path::directory_of(path));
-    if (d != dir || dir.empty()) {
+    if (d != dir || dir.empty() || (images.count() == 1 && cur_file.starts_with("<clip"))) {
         dir = d;
         scan_dir = d;
         images.clear();
-        built = 0;
-        content_height = 0;
+        loaders.clear();
+        layout.reset();
+        additional->clip_image = Ref<C_Image>();
         additional->auto_save = false;
     }
     if (!File_path::file_exists(path) && !additional->single_always) {
@@ -125,26 +127,20 @@ void C_Vistrel::open_file(const Str& path) {
         images.add(entry);
         index = images.count() - 1;
     }
-    built = index;
-    content_height = 0;
+    layout.built = index;
+    layout.cur_rect = index > 0 ? images.get(index - 1)->place : rect{};
+    layout.content_height = 0;
     Ref<C_Image> entry = images.get(index);
-    if (entry->file_size == 0) {  // the caption shows the file's size
-        file_detail details = File_path::details(path);
-        entry->file_size = details.size;
-        entry->created = details.created;
-        entry->modified = details.modified;
-    }
+    if (entry->file_size == 0) probe_image(*entry, 0, 0);  // the caption shows the file's size
     load_image(*entry);
     if (entry->needs_full_load) return;
     if (entry->shown_width == 0 && effective_extension(path) == ".webp") load_image_fitting(*entry, 0, 0);
+    additional->clip_image = Ref<C_Image>();
     show_image(entry);
     single = true;
     scale = 1.0;
     pb->invalidate();
-    if (!entry->gif.is_none() && entry->gif->frame_count() > 1) {
-        timer_gif->set_interval(std::max<int64_t>(20, entry->gif->frame_delay()));
-        timer_gif->set_enabled(true);
-    }
+    start_gif_timer(entry);
     if (images.count() <= 1) tick_start();
 }
 
@@ -161,15 +157,31 @@ void C_Vistrel::open_directory(const Str& path) {
     single = false;
     timer_gif->set_enabled(false);
     slideshow = false;
-    scroll_y = 0;
-    content_height = 0;
-    built = 0;
-    images.clear();
+    forget_list();
     tick_stop();
     scanning = true;
     scan_directory(true);
+    additional->clip_image = Ref<C_Image>();
     tick_start();
     pb->invalidate();
+}
+
+void C_Vistrel::forget_list() {
+    names_dir = Str();
+    loaders.clear();
+    scroll_y = 0;
+    layout.reset();
+    images.clear();
+    current_image = Ref<C_Image>();
+}
+
+Ref<C_Image> C_Vistrel::get_current_image() {
+    if (!additional->clip_image.is_none()) return additional->clip_image;
+    if (current_image->file_name != cur_file || current_image.is_none()) {
+        int64_t i = find_entry(cur_file);
+        current_image = i >= 0 ? images.get(i) : Ref<C_Image>();
+    }
+    return current_image;
 }
 
 int64_t C_Vistrel::find_entry(const Str& file_name) {
@@ -196,7 +208,8 @@ void C_Vistrel::scan_directory(bool force) {
         paths = list_directory_paths(scan_dir);
     }
     bool changed = merge_listing(images, paths, [this] { process_messages(); });
-    if (changed) built = 0;  // the collage lays the list out afresh
+    names_dir = scan_dir;
+    if (changed) restart_layout();
     refresh_caption_directory();
 }
 
@@ -219,9 +232,10 @@ void C_Vistrel::restore_placement() {
 
 void C_Vistrel::on_resize() {
     save_placement();
+    for (const auto& entry : images) entry->place = rect{};
     scroll_y = 0;
-    content_height = 0;
-    built = 0;
+    layout.reset();
+    restart_layout();
     pb->invalidate();
     C_Form::on_resize();
 }
@@ -236,39 +250,104 @@ void C_Vistrel::on_shown() {
 }
 
 void C_Vistrel::on_timer() {
-    if (sender_name() == "TIMER_GIF") return;  // animation frames arrive with the image views
+    if (sender_name() == "TIMER_GIF") {
+        gif_tick();
+        return;
+    }
+    if (scroll_pending != 0) {
+        double amount = scroll_pending;
+        scroll_pending = 0;
+        scroll_by(amount);
+    }
     if (tick_busy) return;
     tick_busy = true;
-    if (sender_name() == "TIMER_1") tick_stop();
-    if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
-    if (!scanner.is_none()) scan_directory(false);  // take the listing once it is done
+    struct Clear_busy {
+        bool& flag;
+        ~Clear_busy() { flag = false; }
+    } clear_busy{tick_busy};
+
+    bool housekeeping = sender_name() == "TIMER_1";
+    if (housekeeping) tick_stop();
+    if (additional->auto_step()) {
+        tick_start();
+        return;
+    }
     if (sender_name() == "TIMER_2") {
-        timer_2->set_enabled(false);
+        if (!smooth_scroll_step()) {
+            timer_2->set_enabled(false);
+            tick_start();
+        }
+        return;
+    }
+    if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
+    slideshow_step();
+    recheck_step();
+    bool finished = false;
+    for (int64_t i = loaders.count() - 1; i >= 0; --i) {
+        if (loaders.get(i)->is_finished()) {
+            loaders.remove(i, 1);
+            finished = true;
+        }
+    }
+    if (!single && !auto_scroll) {
+        int64_t b = button_under_mouse();
+        if (b >= 0) {
+            const scroll_button& sb = speed_table[static_cast<size_t>(b)];
+            point m = mouse_in_box();
+            double h = pb->size('V');
+            bool up = sb.speed < 0 && scroll_y > 0 && m.y < h / 4;
+            bool down = sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
+            if (up || down) {
+                auto_scroll = true;
+                if (!timer_2->enabled()) {
+                    scroll_mark = now_date_time();
+                    timer_2->set_enabled(true);
+                }
+            }
+        }
     }
     tick_start();
-    tick_busy = false;
+    point m = mouse_in_box();
+    bool outside = m.x < 0 || m.y < 0 || m.x > pb->size('H') || m.y > pb->size('V');
+    if (finished || (single && !fitted && outside)) pb->invalidate();
+    double idle_ms = now_date_time() - last_hover;
+    if (idle_ms > 200 && !lmb_down && !rmb_down && !lmb_drag && !auto_scroll && !single) hover_select();
 }
 
 void C_Vistrel::on_paint() {
     Ref<C_Canvas> canvas = pb->canvas;
     if (canvas.is_none()) return;
     canvas->units = units::PIXELS;
-    canvas->brush_style = brush_style::SOLID_BRUSH;
-    canvas->brush_color = C_Colors::BLACK;
-    canvas->clear();
+    if (!blit_scrolling) {
+        canvas->brush_style = brush_style::SOLID_BRUSH;
+        canvas->brush_color = C_Colors::BLACK;
+        canvas->clear();
+    }
     if (exit_flash) return;
-    if (cur_file.empty() && dir.empty())
+    if (single && !cur_file.empty()) {
+        paint_single(canvas);
+    } else {
+        paint_directory(canvas);
+    }
+    release_unused();
+    if (images.empty() && cur_file.empty())
         paint_empty(canvas, pb->size('H'), pb->size('V'),
                     empty_window_lines(additional->version_label, native::system_name(), additional->hint,
                                        foreground));
+    additional->paint_overlay(canvas);
 }
 
-void C_Vistrel::on_click() {
-    if (!cur_file.empty() || !dir.empty()) return;
-    if (dialog_open->execute()) {
-        native::set_arguments(DynAStr{native::argument(0), dialog_open->file_name});
-        open_from_arguments();
-    }
+int64_t C_Vistrel::px(double points) const { return native::points_to_pixels(points); }
+double C_Vistrel::view_width_px() const { return static_cast<double>(px(pb->size('H'))); }
+double C_Vistrel::view_height_px() const { return static_cast<double>(px(pb->size('V'))); }
+
+point C_Vistrel::mouse_in_box() const {
+    native::Point m = native::mouse_position(native_id);
+    native::Point o = native::control_origin(pb->native_id);
+    return {m.x - o.x, m.y - o.y};
 }
+
+bool C_Vistrel::control_held() const { return native::held_keys().ctrl; }
+bool C_Vistrel::shift_held() const { return native::held_keys().shift; }
 
 }  // namespace quovex

@@ -1,13 +1,18 @@
 #pragma once
 // The main window: one paint box that every view draws into, three timers, the command line
 // and dropped files, opening a file or a directory, the caption and the persisted settings.
+// The views, the keys and the mouse gestures are methods of this window too; their code lives
+// in single_view.cpp, directory_view.cpp, commands.cpp and menus.cpp.
 
 #include <cstdint>
 
-#include "framework/control.h"
-#include "framework/form.h"
+#include "browse/collage_layout.h"
 #include "browse/entry_list.h"
 #include "browse/rescan_dir.h"
+#include "framework/canvas.h"
+#include "framework/control.h"
+#include "framework/form.h"
+#include "framework/geometry.h"
 #include "framework/paintbox.h"
 #include "runtime/date_time.h"
 #include "runtime/dyn_array.h"
@@ -16,10 +21,18 @@
 
 namespace quovex {
 
+// One scroll button of the directory views, in points; positive speeds scroll down.
+struct scroll_button {
+    double x = 0, y = 0;
+    int64_t speed = 0;
+};
+
 class C_Vistrel : public Zant_class<C_Vistrel, C_Form> {
 public:
     static constexpr const char* kOpenFilter =
         "All images|*.bmp;*.cur;*.gif;*.ico;*.jpeg;*.jpg;*.png;*.psd;*.tga;*.tif;*.webp";
+    // Entries not drawn for more paints than this give their decoded images back.
+    static constexpr int64_t kReleaseAfterPaints = 50;
 
     Str base_caption = "ZantView";
     Ref<C_Additional_collage> additional;
@@ -27,25 +40,48 @@ public:
     Ref<C_Timer> timer_1, timer_2, timer_gif;
     Str language;
     Ref<C_Dialog_file> dialog_open;
+    Ref<C_Image> current_image;  // cache of the entry of cur_file
     Str scan_dir;
     Str dir;
     Str cur_file;
     Entry_list images;  // the directory list, in display order
+    date_time rescan_time = 0;
+    date_time scroll_mark = 0;
     Ref<C_Rescan_dir> scanner;
-    double collage_scale = 1.0;
+    Str names_dir;  // the directory whose listing was last merged
+    DynAObj<Ref<C_Thread>> loaders;
+    // The collage layout's state: built, content_height, cur_rect, collage_scale, row_first.
+    Collage_layout layout;
     bool single = false;
     double scale = 1.0;
+    rect image_rect;  // where the single image was last drawn (pixels)
+    bool fitted = false;
+    int64_t last_paint = 0;
     bool scanning = false;
     double scroll_y = 0;
-    double content_height = 0;
-    int64_t built = 0;
+    Str caption_dir;
+    std::vector<scroll_button> speed_table;
+    date_time last_hover = 0;
+    point press_point, last_mouse;  // points, relative to the paint box
     bool placement_loading = true;
     bool closing = false;
     bool tick_busy = false;
+    bool lmb_drag = false, lmb_down = false, rmb_down = false, rmb_wheel = false;
+    bool exit_flash = false;  // the closing flash: nothing but black is drawn
+    bool exit_armed = false;
+    double scroll_pending = 0;
     bool slideshow = false;
     double slideshow_interval = 1000.0;
+    date_time slideshow_started = 0;
     double transparency = 0.0;
+    // Directory views.
+    bool loading_allowed = false;
+    bool auto_scroll = false;
+    bool blit_scrolling = false;
+    int64_t hovered_button = -1;
+    int64_t buttons_drawn = 0;
 
+    // --- start-up and opening (vistrel.cpp) ---------------------------------------------------
     // Creates the screen and the window and runs the event loop until the window closes.
     static int start();
 
@@ -58,6 +94,8 @@ public:
     void open_directory(const Str& path);
     // Makes the entry the current image and describes it in the caption.
     void show_image(const Ref<C_Image>& entry);
+    // The pasted or cut image while there is one, else the entry of cur_file (or none).
+    Ref<C_Image> get_current_image();
     void refresh_caption_directory();
     // Merges the directory's image files into the list: listed by a background thread while a
     // directory view is shown (called again by the tick until the thread has finished),
@@ -66,6 +104,10 @@ public:
     int64_t find_entry(const Str& file_name);
     void tick_start() { timer_1->set_enabled(true); }
     void tick_stop() { timer_1->set_enabled(false); }
+    // Empties the list and every state that belongs to it.
+    void forget_list();
+    // Lists the directory afresh (F5).
+    void refresh();
 
     void save_placement();
     void restore_placement();
@@ -76,10 +118,97 @@ public:
     void on_moved() override;
     void on_shown() override;
     void on_timer() override;
-    void on_click() override;
     void on_paint() override;
 
-    bool exit_flash = false;  // the closing flash: nothing but black is drawn
+    // --- geometry shared by the views -----------------------------------------------------------
+    // Points to whole device pixels: trunc(v × ppi / 72 + 0.000001).
+    int64_t px(double points) const;
+    double view_width_px() const;
+    double view_height_px() const;
+    // The mouse relative to the paint box, in points.
+    point mouse_in_box() const;
+    bool control_held() const;
+    bool shift_held() const;
+
+    // --- the single image (single_view.cpp) ----------------------------------------------------
+    void paint_single(const Ref<C_Canvas>& canvas);
+    // Where the image goes for the current mouse, keys and scale; sets `fitted`.
+    rect single_placement(int64_t image_w, int64_t image_h);
+    // Applies the entry's pending rotation, mirrors and inversion to its own bitmap (once per
+    // change); a GIF frame is transformed as it is drawn.
+    static Ref<C_Bitmap> transformed(C_Image& entry, const Ref<C_Bitmap>& source);
+    void zoom_step(double x);
+    void next_image(int64_t key);
+    void previous_image();
+    void gif_tick();
+    void start_gif_timer(const Ref<C_Image>& entry);
+    void slideshow_step();
+    void rotate(int64_t quarter_turns);
+    void toggle_flip_x();
+    void toggle_flip_y();
+    void toggle_invert();
+    void set_transparency(double delta);
+    // RETURN in a directory view: the current entry alone.
+    void enter_single();
+    // RETURN in single mode: back to the directory with the current entry in view.
+    void enter_directory_view();
+
+    // --- the directory views (directory_view.cpp) ----------------------------------------------
+    void paint_directory(const Ref<C_Canvas>& canvas);
+    // Entries not drawn for a while are replaced by copies without decoded images.
+    void release_unused();
+    bool hover_select();
+    void scroll_by(double x);
+    bool smooth_scroll_step();
+    int64_t button_under_mouse() const;
+    void jump_scroll();
+    void page_group(bool down);
+    int64_t dir_run_length(const Str& directory, int64_t index) const;
+    bool same_directory(int64_t i, int64_t j) const;
+    // Lays the list out afresh in the current mode (the collage continues on the tick).
+    void restart_layout();
+    // One layout slice; true when rows were added.
+    bool layout_step();
+    // Housekeeping: continue the layout, re-check the directory.
+    void recheck_step();
+    void clamp_scroll();
+    // Scrolls so that the current entry's tile is in view.
+    void scroll_to_current();
+
+    // --- keys, mouse and menus (commands.cpp, menus.cpp) ---------------------------------------
+    bool on_key_down() override;
+    bool on_key_up() override;
+    void on_mouse_down() override;
+    void on_mouse_move() override;
+    void on_mouse_up() override;
+    void on_mouse_double_click() override;
+    bool on_mouse_wheel() override;
+    void on_menu() override;
+    // The window's part of the key map; true when the key was consumed.
+    bool window_key(const St_key_info& key);
+    bool window_char(const St_key_info& key);
+    // The window's menu commands; false for keys the additional object handles.
+    bool window_command(const Str& key);
+    // The menu text of the current view.
+    Str menu_text();
+    void close_now();
+    void flash_and_close();
+    // Wheel notches and scroll keys in the directory views: taken by the next timer event.
+    void request_scroll(double units);
+    // The entry whose tile (or caption) is under the mouse, nearest corner first; -1 for none.
+    int64_t entry_at_mouse() const;
+    // The open dialog of the empty window; the chosen file opens as if given on the command line.
+    void open_chosen_file();
+
+private:
+    int64_t view_zone() const;
+    int64_t last_zone_ = -1;
 };
+
+// Draws `b` into the tile `t`, stretched when the aspect ratios are within 10 %, else its
+// centre part with the tile's aspect ratio: the tile is always filled.
+void draw_tile(const Ref<C_Canvas>& canvas, const rect& t, const Ref<C_Bitmap>& b);
+// The source rectangle draw_tile takes from a `bw` × `bh` bitmap for tile `t`.
+rect tile_source(const rect& t, double bw, double bh);
 
 }  // namespace quovex

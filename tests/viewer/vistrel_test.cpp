@@ -7,6 +7,7 @@
 #include "formats/png.h"
 #include "framework/screen.h"
 #include "native/system.h"
+#include "native/window.h"
 #include "runtime/config.h"
 #include "support/temp_dir.h"
 #include "viewer/captions.h"
@@ -168,11 +169,18 @@ TEST_F(MainWindow, AClickIntoTheEmptyWindowOpensTheChosenFile) {
     open_with({});
     std::string photo = dir.write("chosen/bird.gif", "x");
     window->dialog_open->preset_answer = Str(photo);
-    window->deliver(event::CLICK, Ref<C_Control>());
+    auto click = [&] {
+        native::Simulated_input input;
+        input.mouse = {50, 50};
+        input.pressed = button::LMB;
+        native::simulate_event(window->native_id, event::MOUSE_DOWN, window->pb->native_id, input);
+        native::simulate_event(window->native_id, event::MOUSE_UP, window->pb->native_id, input);
+    };
+    click();
     EXPECT_EQ(window->cur_file, photo);
     // Once something is open a click no longer asks.
     window->dialog_open->preset_answer = Str(dir.write("chosen/other.gif", "x"));
-    window->deliver(event::CLICK, Ref<C_Control>());
+    click();
     EXPECT_EQ(window->cur_file, photo);
 }
 
@@ -188,7 +196,7 @@ TEST_F(MainWindow, SettingsAreClampedWhenRead) {
         EXPECT_EQ(window->additional->thumb_w, c.want_w) << c.stored_w;
         EXPECT_EQ(window->additional->thumb_h, c.want_h) << c.stored_h;
     }
-    EXPECT_DOUBLE_EQ(window->collage_scale, 2.0);  // 1599 / 192 is past the upper limit
+    EXPECT_DOUBLE_EQ(window->layout.collage_scale, 2.0);  // 1599 / 192 is past the upper limit
 }
 
 TEST_F(MainWindow, ModeAndOrderOutOfRangeKeepTheirValues) {
@@ -222,7 +230,7 @@ TEST_F(MainWindow, SavedSettingsReadBack) {
     EXPECT_EQ(a.thumb_w, 300);
     EXPECT_EQ(a.thumb_h, 96);
     EXPECT_TRUE(a.single_always);
-    EXPECT_DOUBLE_EQ(window->collage_scale, 0.5);
+    EXPECT_DOUBLE_EQ(window->layout.collage_scale, 0.5);
 }
 
 TEST_F(MainWindow, PlacementIsNotSavedWhileBorderless) {

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/colors.h"
+#include "window_driver.h"
+
+namespace quovex {
+namespace {
+
+using test_support::Window_driver;
+
+class DirectoryView : public Window_driver {
+protected:
+    double u() const { return window->view_width_px(); }
+    double h() const { return window->view_height_px(); }
+
+    // Entries with known sizes and places, one column of 100-pixel tiles per directory.
+    void add_entries(std::initializer_list<const char*> names, double tile = 100) {
+        double y = 0;
+        for (const char* name : names) {
+            auto e = C_Image::create();
+            e->file_name = name;
+            e->width = e->shown_width = 100;
+            e->height = e->shown_height = 100;
+            e->place = {0, y, tile, tile};
+            y += tile;
+            window->images.add(e);
+        }
+        window->layout.built = window->images.count();
+        window->layout.content_height = y;
+        window->dir = "/d";
+        window->scan_dir = "/d";
+    }
+};
+
+TEST(DrawTile, CropsToTheTileUnlessTheAspectIsWithinTenPercent) {
+    struct Case {
+        double bw, bh;
+        rect expected;
+    } cases[] = {
+        {1000, 100, {450, 0, 100, 100}},  // centre part of a wide image
+        {100, 95, {0, 0, 100, 95}},       // close enough: stretched
+        {100, 1000, {0, 450, 100, 100}},
+        {200, 200, {0, 0, 200, 200}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tile_source({0, 0, 100, 100}, c.bw, c.bh), c.expected) << c.bw;
+}
+
+TEST_F(DirectoryView, ACroppedTileIsFilledFromTheImageCentre) {
+    open_with({});
+    auto canvas_bitmap = C_Bitmap::new_bitmap(32, 100, 100);
+    auto wide = C_Bitmap::new_bitmap(32, 1000, 100);
+    wide->fill(C_Colors::RED);
+    for (int64_t y = 0; y < 100; ++y)
+        for (int64_t x = 450; x < 550; ++x) wide->set_pixel(x, y, C_Colors::BLUE);
+    draw_tile(canvas_bitmap->canvas(), {0, 0, 100, 100}, wide);
+    EXPECT_EQ(canvas_bitmap->pixel(1, 1), C_Colors::BLUE);
+    EXPECT_EQ(canvas_bitmap->pixel(98, 98), C_Colors::BLUE);
+}
+
+TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
+    for (int i = 0; i < 12; ++i) png("f/p" + std::to_string(10 + i) + ".png", 64 + 8 * i, 48);
+    open_with({dir.path("f")});
+    ASSERT_TRUE(tick_until([&] {
+        return window->images.count() == 12 && window->layout.built == 12;
+    }));
+    EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("f") + " [files:12]");
+    for (const auto& e : window->images) EXPECT_GT(e->place.width, 0) << e->file_name.text();
+    // Each paint decodes what it draws; the lazy loader adds one more per paint.
+    for (int i = 0; i < 20; ++i) window->pb->paint_now();
+    for (const auto& e : window->images) EXPECT_FALSE(e->bitmap.is_none() && e->thumb.is_none());
+    // The tiles are in the buffer: the first tile's middle is not the black background.
+    const rect& p = window->images.get(0)->place;
+    EXPECT_NE(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2), static_cast<int64_t>(p.y + p.height / 2)),
+              C_Colors::BLACK);
+}
+
+TEST_F(DirectoryView, ThumbnailAndCaptionViewsLayOutInOneColumn) {
+    png("g/a.png", 10, 10);
+    png("g/b.png", 10, 10);
+    open_with({dir.path("g")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
+    window->item_name = "VIEW_THUM";
+    window->deliver(event::MENU, Ref<C_Control>());
+    EXPECT_EQ(window->additional->mode, mode_view::THUMB);
+    EXPECT_EQ(window->images.get(1)->place, (rect{0, 192, 256, 192}));
+    EXPECT_EQ(window->layout.content_height, 384);
+    window->item_name = "VIEW_TEXT";
+    window->deliver(event::MENU, Ref<C_Control>());
+    double row = static_cast<double>(window->px(10)), gap = static_cast<double>(window->px(3));
+    EXPECT_EQ(window->images.get(1)->place, (rect{0, row + gap, 0, row}));
+}
+
+TEST_F(DirectoryView, ScrollingIsClampedAndSlowNearTheCentre) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
+    window->scroll_y = 1000;
+    move_to(u() / 2, h() / 2);
+    window->scroll_by(0.25);
+    double centre = native::pixels_to_points(u() / 2);
+    (void)centre;
+    // Exactly in the centre the factor is 0.001 (the mouse may sit half a point off).
+    EXPECT_NEAR(window->scroll_y, 1000 - h() * 0.25 * 0.001 / 2, 0.05);
+    move_to(u() / 2, 1);  // at the top edge: half a view per unit
+    window->scroll_by(-100);
+    EXPECT_EQ(window->scroll_y, window->layout.content_height - h());
+    window->scroll_by(100);
+    EXPECT_EQ(window->scroll_y, 0);
+}
+
+TEST_F(DirectoryView, ShortContentHasNoScrollButtonsOrOffset) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg"});
+    window->scroll_y = 50;
+    move_to(u() / 2, h() - 5);
+    window->scroll_by(-1);
+    EXPECT_EQ(window->scroll_y, 0);
+    window->pb->paint_now();
+    EXPECT_EQ(window->buttons_drawn, 0);
+    EXPECT_EQ(window->speed_table.size(), 3u);  // they exist, but nothing is drawn
+
+    resize_box(200, 50);  // 37 points high: no buttons at all
+    window->pb->paint_now();
+    EXPECT_TRUE(window->speed_table.empty());
+}
+
+TEST_F(DirectoryView, ScrollButtonsAppearAtTheBottomWhenThereIsMoreBelow) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
+    move_to(u() / 2, h() - 5);
+    window->pb->paint_now();
+    EXPECT_EQ(window->buttons_drawn, 3);
+    // The mouse on the middle button: the tick starts smooth scrolling.
+    const scroll_button& b = window->speed_table[1];
+    native::Point origin = native::control_origin(window->pb->native_id);
+    native::Simulated_input in;
+    in.mouse = {origin.x + b.x, origin.y + b.y};
+    native::simulate_event(window->native_id, event::MOUSE_MOVE, window->pb->native_id, in);
+    tick(window->timer_1);
+    EXPECT_TRUE(window->auto_scroll);
+    EXPECT_TRUE(window->timer_2->enabled());
+}
+
+TEST_F(DirectoryView, EntriesNotDrawnForFiftyPaintsAreReleased) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg", "/d/c.jpg"}, 2000);
+    for (const auto& e : window->images) e->bitmap = C_Bitmap::new_bitmap(32, 4, 4);
+    window->images.get(2)->paint_mark = 1;  // drawn once, long ago
+    window->last_paint = 51;
+    window->pb->paint_now();  // paint 52: entry 2 is 51 paints old and off screen
+    EXPECT_FALSE(window->images.get(0)->bitmap.is_none());  // visible
+    EXPECT_TRUE(window->images.get(1)->bitmap.is_none() == false);  // never drawn: kept
+    EXPECT_TRUE(window->images.get(2)->bitmap.is_none());
+    EXPECT_EQ(window->images.get(2)->file_name, "/d/c.jpg");
+}
+
+TEST_F(DirectoryView, PageKeysJumpBetweenDirectoryGroups) {
+    open_with({});
+    add_entries({"/d/a/1.jpg", "/d/a/2.jpg", "/d/b/1.jpg", "/d/b/2.jpg", "/d/c/1.jpg"}, 300);
+    window->cur_file = "/d/a/2.jpg";
+    double gap = static_cast<double>(window->px(20));
+    key(vk::NEXT);
+    EXPECT_EQ(window->cur_file, "/d/b/1.jpg");
+    EXPECT_EQ(window->scroll_y, 600 - gap);
+    key(vk::NEXT);
+    EXPECT_EQ(window->cur_file, "/d/c/1.jpg");
+    key(vk::NEXT);
+    EXPECT_EQ(window->cur_file, "/d/c/1.jpg");  // no further group
+    key(vk::PRIOR);
+    EXPECT_EQ(window->cur_file, "/d/b/1.jpg");
+    key(vk::PRIOR);
+    EXPECT_EQ(window->cur_file, "/d/a/1.jpg");
+    key(vk::PRIOR);
+    EXPECT_EQ(window->scroll_y, 0);
+}
+
+TEST_F(DirectoryView, HoverAndClickOpenTheTileUnderTheMouse) {
+    png("h/a.png", 30, 20);
+    png("h/b.png", 30, 20);
+    open_with({dir.path("h")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    const rect& second = window->images.get(1)->place;
+    double x = second.x + second.width / 2, y = second.y + second.height / 2;
+    move_to(x, y);
+    window->last_hover = 0;
+    EXPECT_TRUE(window->hover_select());
+    EXPECT_EQ(window->cur_file, window->images.get(1)->file_name);
+    mouse(event::MOUSE_DOWN, x, y, button::LMB);
+    mouse(event::MOUSE_UP, x, y, button::LMB);
+    EXPECT_TRUE(window->single);
+    EXPECT_EQ(window->cur_file, window->images.get(1)->file_name);
+    // A click in the single image returns to the folder.
+    mouse(event::MOUSE_DOWN, x, y, button::LMB);
+    mouse(event::MOUSE_UP, x, y, button::LMB);
+    EXPECT_FALSE(window->single);
+}
+
+TEST_F(DirectoryView, ARightDragResizesThumbnails) {
+    open_with({});
+    add_entries({"/d/a.jpg"});
+    window->additional->mode = mode_view::THUMB;
+    window->additional->thumb_w = 1900;
+    mouse(event::MOUSE_DOWN, 100, 100, button::RMB);
+    move_to(100 + 400, 100);
+    EXPECT_EQ(window->additional->thumb_w, 2048);
+    EXPECT_EQ(window->images.get(0)->place.width, 2048);
+    mouse(event::MOUSE_UP, 500, 100, button::RMB);
+    EXPECT_EQ(window->additional->resize_start_w, 0);
+    window->additional->load_settings();
+    EXPECT_EQ(window->additional->thumb_w, 256);  // 2048 is outside what is read back
+}
+
+}  // namespace
+}  // namespace quovex

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "formats/bmp.h"
+#include "formats/png.h"
+#include "framework/screen.h"
+#include "native/clipboard.h"
+#include "native/file_manager.h"
+#include "native/system.h"
+#include "runtime/localize_str.h"
+#include "support/temp_dir.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+namespace {
+
+using test_support::Scoped_env;
+using test_support::Temp_dir;
+
+// A main window in a settings store and trash of its own; messages are recorded, not shown.
+class FileOps : public ::testing::Test {
+protected:
+    Temp_dir dir;
+    Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
+    Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
+    DynAStr saved_arguments;
+    Ref<C_Vistrel> window;
+    Ref<C_Additional_collage> ac;
+
+    void SetUp() override {
+        for (int64_t i = 0; i < native::argument_count(); ++i)
+            saved_arguments.add(native::argument(i));
+        C_Screen::current()->silent = true;
+    }
+    void TearDown() override {
+        if (!window.is_none()) window->destroy();
+        native::set_arguments(saved_arguments);
+        C_Screen::current()->silent = false;
+    }
+
+    void open_with(std::initializer_list<std::string> args) {
+        DynAStr list{Str("/usr/bin/quovex")};
+        for (const auto& a : args) list.add(Str(a));
+        native::set_arguments(list);
+        window = C_Vistrel::create();
+        ac = window->additional;
+    }
+
+    std::string png(const std::string& name, int64_t w, int64_t h) {
+        std::string path = dir.path(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(C_Png::save(C_Bitmap::new_bitmap(32, w, h), Str(path)));
+        return path;
+    }
+
+    // The window in single mode on the second of three listed pictures.
+    void open_list(const std::vector<std::string>& paths, int64_t current) {
+        open_with({});
+        for (const auto& p : paths) {
+            auto e = C_Image::create();
+            e->file_name = Str(p);
+            window->images.add(e);
+        }
+        window->dir = Str(std::filesystem::path(paths[0]).parent_path().string());
+        window->cur_file = Str(paths[static_cast<size_t>(current)]);
+        window->single = true;
+    }
+
+    static bool clipboard_works() {
+        native::clipboard_set_text("probe");
+        return native::clipboard_text() == "probe";
+    }
+};
+
+TEST_F(FileOps, AutoSaveNamesCountOnFromTheCurrentName) {
+    png("shots/photo8.png", 1, 1);
+    struct Case {
+        std::string current, expected;
+    } cases[] = {
+        {dir.path("shots/photo7.png"), dir.path("shots/photo9.png")},  // photo8 is taken
+        {dir.path("shots/img009.png"), dir.path("shots/img10.png")},
+        {dir.path("shots/plain.webp"), dir.path("shots/plain1.webp")},
+        {dir.path("v1.2/shot"), dir.path("v1.2/shot1")},  // the dot of a directory is no extension
+        {dir.path("big2147483646.png"), ""},              // no number left
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(C_Additional_collage::next_auto_name(Str(c.current)), Str(c.expected))
+            << c.current;
+
+    // Without a name the count starts in the working directory.
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(C_Additional_collage::next_auto_name(""), "1.jpg");
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(FileOps, SaveFilterOffersTheWritableFormats) {
+    open_with({});
+    Str first;
+    EXPECT_EQ(ac->save_filter(&first),
+              "Images *.jpg|*.jpg|Images *.png|*.png|Images *.bmp|*.bmp|Images *.webp|*.webp");
+    EXPECT_EQ(first, ".jpg");
+}
+
+TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
+    std::string photo = png("in/photo.png", 12, 8);
+    open_with({photo});
+    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    struct Case {
+        std::string answer, written;
+        bool ok;
+    } cases[] = {
+        {"out/a.png", "out/a.png", true},     {"out/a.bmp", "out/a.bmp", true},
+        {"out/a.webp", "out/a.webp", true},   {"out/a.jpg", "out/a.jpg", true},
+        {"out/plain", "out/plain.jpg", true},  // the default extension
+        {"out/a.jpeg", "out/a.jpeg", false},   // no writer takes ".jpeg"
+        {"out/a.gif", "out/a.gif", false},
+    };
+    std::filesystem::create_directories(dir.path("out"));
+    for (const auto& c : cases) {
+        ac->last_message = Str();
+        ac->save_dialog->preset_answer = Str(dir.path(c.answer));
+        EXPECT_EQ(ac->save_as(), c.ok) << c.answer;
+        EXPECT_EQ(std::filesystem::exists(dir.path(c.written)), c.ok) << c.answer;
+        EXPECT_EQ(ac->last_message, c.ok ? Str() : Str("Save operation failed")) << c.answer;
+    }
+    // The dialog starts beside the current file and offers the writable formats.
+    EXPECT_EQ(ac->save_dialog->initial_dir, Str(dir.path("in/")));
+    EXPECT_EQ(ac->save_dialog->default_extension, ".jpg");
+    EXPECT_TRUE(ac->save_dialog->filter.starts_with("Images *.jpg|*.jpg|"));
+    // A file from disk stays the current file.
+    EXPECT_EQ(window->cur_file, Str(photo));
+}
+
+TEST_F(FileOps, NothingToSaveWithoutAnImage) {
+    open_with({});
+    EXPECT_FALSE(ac->save_as());
+    EXPECT_EQ(ac->last_message, tr(Txt::Additional_collage_Nothing_save));
+}
+
+TEST_F(FileOps, PasteShowsTheClipboardImageAloneAndSavingGivesItAFile) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    std::string photo = png("in/photo.png", 12, 8);
+    open_with({photo});
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 7, 5));
+    window->item_name = "PASTE";
+    window->on_menu();
+    EXPECT_EQ(window->cur_file, "<clipboard>");
+    EXPECT_TRUE(window->single);
+    EXPECT_TRUE(window->dir.empty());
+    EXPECT_TRUE(window->images.empty());
+    ASSERT_FALSE(ac->clip_image.is_none());
+    EXPECT_EQ(ac->clip_image->width, 7);
+    EXPECT_EQ(ac->clip_image->height, 5);
+    EXPECT_EQ(window->get_current_image(), ac->clip_image);
+
+    std::string target = dir.path("saved/pasted.png");
+    std::filesystem::create_directories(dir.path("saved"));
+    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->save_dialog->preset_answer = Str(target);
+    EXPECT_TRUE(ac->save_as());
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_TRUE(ac->clip_image.is_none());
+    EXPECT_EQ(window->cur_file, Str(target));
+    EXPECT_EQ(window->dir, Str(dir.path("saved")));
+    EXPECT_EQ(window->scan_dir, window->dir);
+}
+
+TEST_F(FileOps, PasteWithoutAPictureFails) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    open_with({});
+    native::clipboard_set_text("just text");
+    ac->paste_image();
+    EXPECT_EQ(ac->last_message, tr(Txt::Additional_collage_Paste_failed));
+    EXPECT_TRUE(ac->clip_image.is_none());
+    EXPECT_TRUE(window->cur_file.empty());
+}
+
+TEST_F(FileOps, CopyPutsTheCurrentImageOnTheClipboard) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    open_with({png("in/photo.png", 12, 8)});
+    ac->copy_image();
+    Ref<C_Bitmap> copied = C_Bmp::get_from_clipboard();
+    ASSERT_FALSE(copied.is_none());
+    EXPECT_EQ(copied->width(), 12);
+    EXPECT_EQ(copied->height(), 8);
+    EXPECT_TRUE(ac->last_message.empty());
+}
+
+TEST_F(FileOps, CopyFileOffersTheFileToFileManagers) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    std::string photo = png("in/photo.png", 2, 2);
+    open_with({photo});
+    ac->copy_file();
+    DynAStr offered = native::clipboard_files();
+    ASSERT_EQ(offered.count(), 1);
+    EXPECT_EQ(offered.get(0), Str(photo));
+    // A pseudo name is no file.
+    native::clipboard_set_text("kept");
+    window->cur_file = "<clipboard>";
+    ac->copy_file();
+    EXPECT_EQ(native::clipboard_text(), "kept");
+}
+
+TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    // 40 × 30 pixels drawn at twice their size from (10, 10); one marked pixel at (25, 20).
+    auto picture = C_Bitmap::new_bitmap(32, 40, 30);
+    picture->set_pixel(25, 20, 0xFF0000FF);
+    const int64_t red = picture->pixel(25, 20);
+    std::string photo = dir.path("in/photo.png");
+    std::filesystem::create_directories(dir.path("in"));
+    ASSERT_TRUE(C_Png::save(picture, Str(photo)));
+    open_with({photo});
+    auto pt = [](double pixels) { return native::pixels_to_points(pixels); };
+    struct Case {
+        const char* what;
+        rect drag;  // pixels: the press point, then the size dragged
+        int64_t w, h;
+        bool marked;  // the marked pixel is the cut's top-left one
+    } cases[] = {
+        {"dragged up and left past the image", {50, 40, -50, -40}, 20, 15, false},
+        {"beyond the bottom right", {60, 50, 140, 150}, 15, 10, true},
+        {"inside", {60, 50, 10, 6}, 5, 3, true},
+    };
+    for (const auto& c : cases) {
+        window->image_rect = {10, 10, 80, 60};
+        ac->cutting = true;
+        ac->cut_rect = {pt(c.drag.x), pt(c.drag.y), pt(c.drag.width), pt(c.drag.height)};
+        EXPECT_TRUE(ac->cut_finish()) << c.what;
+        EXPECT_FALSE(ac->cutting);
+        EXPECT_EQ(window->cur_file, "<cut>") << c.what;
+        ASSERT_FALSE(ac->clip_image.is_none());
+        EXPECT_EQ(ac->clip_image->width, c.w) << c.what;
+        EXPECT_EQ(ac->clip_image->height, c.h) << c.what;
+        EXPECT_EQ(ac->clip_image->bitmap->pixel(0, 0) == red, c.marked) << c.what;
+        Ref<C_Bitmap> clip = C_Bmp::get_from_clipboard();
+        ASSERT_FALSE(clip.is_none());
+        EXPECT_EQ(clip->width(), c.w);
+        EXPECT_EQ(ac->cut_source, Str(photo));
+        // The directory and its list stay.
+        EXPECT_EQ(window->dir, Str(dir.path("in")));
+        EXPECT_EQ(window->images.count(), 1);
+        ac->clip_image = Ref<C_Image>();
+        window->cur_file = Str(photo);
+    }
+    // Outside the image nothing is cut; without a cut running the release is not consumed.
+    ac->cutting = true;
+    ac->cut_rect = {pt(0), pt(0), pt(8), pt(8)};
+    EXPECT_TRUE(ac->cut_finish());
+    EXPECT_TRUE(ac->clip_image.is_none());
+    EXPECT_EQ(window->cur_file, Str(photo));
+    EXPECT_FALSE(ac->cut_finish());
+}
+
+TEST_F(FileOps, DeleteMovesTheFileToTheTrashAndShowsTheNextOne) {
+    std::vector<std::string> paths = {png("p/a.png", 3, 3), png("p/b.png", 3, 3),
+                                      png("p/c.png", 3, 3)};
+    open_list(paths, 1);
+    window->item_name = "DELETE";
+    window->on_menu();
+    EXPECT_FALSE(std::filesystem::exists(paths[1]));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("data/Trash/files/b.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("data/Trash/info/b.png.trashinfo")));
+    ASSERT_EQ(window->images.count(), 2);
+    EXPECT_EQ(window->cur_file, Str(paths[2]));
+    // The last one gone, the one before it follows.
+    ac->delete_current();
+    EXPECT_EQ(window->cur_file, Str(paths[0]));
+    ac->delete_current();
+    EXPECT_TRUE(window->images.empty());
+    EXPECT_TRUE(window->cur_file.empty());
+    EXPECT_TRUE(ac->last_message.empty());
+}
+
+TEST_F(FileOps, DeleteThatFailsLeavesTheListAndSaysSo) {
+    std::string photo = png("p/a.png", 3, 3);
+    open_list({photo}, 0);
+    // A directory named like the trash's file makes the move impossible.
+    std::filesystem::create_directories(dir.path("data"));
+    dir.write("data/Trash", "not a directory");
+    ac->delete_current();
+    EXPECT_TRUE(std::filesystem::exists(photo));
+    EXPECT_EQ(window->images.count(), 1);
+    EXPECT_EQ(ac->last_message, tr(Txt::Additional_collage_Delete_failed));
+}
+
+TEST_F(FileOps, AutoSaveTakesEachNewClipboardImage) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    open_with({});
+    ac->auto_save = true;
+    window->cur_file = Str(dir.path("shot3.png"));
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+    EXPECT_TRUE(ac->auto_step());
+    EXPECT_TRUE(std::filesystem::exists(dir.path("shot4.png")));
+    EXPECT_EQ(window->cur_file, Str(dir.path("shot4.png")));
+    EXPECT_TRUE(C_Bmp::get_from_clipboard().is_none());  // cleared: saved once only
+    EXPECT_FALSE(ac->auto_step());
+    EXPECT_FALSE(ac->full_screen_pending);
+
+    // A name no writer takes is reported, and auto save stays on.
+    window->cur_file = Str(dir.path("clip1.gif"));
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+    EXPECT_FALSE(ac->auto_step());
+    EXPECT_EQ(ac->last_message,
+              tr(Txt::Additional_collage_Save_fail) + ": " + dir.path("clip2.gif"));
+    EXPECT_TRUE(ac->auto_save);
+}
+
+TEST_F(FileOps, AutoSaveStartsWithASaveAndClearsTheClipboard) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    open_with({});
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+    ac->paste_image();
+    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->save_dialog->preset_answer = Str(dir.path("first.png"));
+    window->item_name = "SAVAUTO";
+    window->on_menu();
+    EXPECT_TRUE(ac->auto_save);
+    EXPECT_TRUE(std::filesystem::exists(dir.path("first.png")));
+    EXPECT_TRUE(native::clipboard_text().empty());
+    window->on_menu();
+    EXPECT_FALSE(ac->auto_save);
+}
+
+TEST_F(FileOps, ExploreShowsTheFileOrElseTheDirectory) {
+    struct Case {
+        const char* current;
+        const char* dir;
+        const char* shown_dir;
+        const char* shown_file;
+    } cases[] = {
+        {"/pics/2024/a.png", "/other", "/pics/2024", "/pics/2024/a.png"},
+        {"<clipboard>", "/pics/", "/pics", ""},
+        {"", "/pics", "/pics", ""},
+        {"/a.png", "", "/", "/a.png"},
+    };
+    for (const auto& c : cases) {
+        native::File_manager_target t = native::file_manager_target(c.current, c.dir);
+        EXPECT_EQ(t.directory, c.shown_dir) << c.current;
+        EXPECT_EQ(t.file, c.shown_file) << c.current;
+    }
+    // With neither a session bus nor xdg-open nothing starts, and nothing breaks.
+    Scoped_env bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.path("no-bus")};
+    Scoped_env path{"PATH", dir.path("empty")};
+    EXPECT_FALSE(native::show_in_file_manager(Str(dir.path()), Str(dir.path("a.png"))));
+    EXPECT_FALSE(native::show_in_file_manager(Str(dir.path()), Str()));
+}
+
+}  // namespace
+}  // namespace quovex

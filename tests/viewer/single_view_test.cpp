@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/colors.h"
+#include "framework/screen.h"
+#include "window_driver.h"
+
+namespace quovex {
+namespace {
+
+using test_support::Window_driver;
+
+class SingleView : public Window_driver {
+protected:
+    double u() const { return window->view_width_px(); }
+    double h() const { return window->view_height_px(); }
+    double px(double points) const { return static_cast<double>(window->px(points)); }
+};
+
+TEST_F(SingleView, TheBoxHasTheSizeTheTestsAssume) {
+    open_with({});
+    EXPECT_NEAR(u(), 1000, 1);
+    EXPECT_NEAR(h(), 700, 1);
+}
+
+TEST_F(SingleView, ALargeImageIsPannedByTheMouseAndFittedNearTheBorder) {
+    open_with({});
+    move_to(u() / 2, h() / 2);
+    rect r = window->single_placement(4000, 3000);
+    EXPECT_FALSE(window->fitted);
+    EXPECT_EQ(r.width, 4000);
+    EXPECT_EQ(r.height, 3000);
+    // The mouse in the middle shows the middle of the image.
+    EXPECT_NEAR(r.x + r.width / 2, u() / 2, 1);
+    EXPECT_NEAR(r.y + r.height / 2, h() / 2, 1);
+
+    // e = 5 × px(25) from the left edge shows the image's left edge; further out it stays put.
+    double e = 5 * px(25);
+    move_to(e, h() / 2);
+    EXPECT_EQ(window->single_placement(4000, 3000).x, 0);
+    move_to(px(25), h() / 2);
+    EXPECT_EQ(window->single_placement(4000, 3000).x, 0);
+    move_to(u() - e, h() / 2);
+    EXPECT_NEAR(window->single_placement(4000, 3000).right(), u(), 1e-9);
+
+    // Within px(25) of the border the whole image is fitted and centred.
+    move_to(px(25) - 2, h() / 2);
+    r = window->single_placement(4000, 3000);
+    EXPECT_TRUE(window->fitted);
+    double f = std::min(u() / 4000, h() / 3000);
+    EXPECT_EQ(r.width, std::trunc(4000 * f));
+    EXPECT_EQ(r.height, std::trunc(3000 * f));
+    EXPECT_EQ(r.x, (u() - r.width) / 2);
+    EXPECT_EQ(r.y, (h() - r.height) / 2);
+}
+
+TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
+    open_with({});
+    move_to(u() / 2, h() / 2);
+    EXPECT_EQ(window->single_placement(200, 100), (rect{(u() - 200) / 2, (h() - 100) / 2, 200, 100}));
+    move_to(u() / 2, h() / 2, /*ctrl=*/true);
+    rect r = window->single_placement(200, 100);
+    double f = std::min(u() / 200, h() / 100);
+    double w = std::trunc(200 * f), hh = std::trunc(100 * f);
+    double edge = px(8);
+    EXPECT_EQ(r, (rect{(u() - w) / 2 + edge, (h() - hh) / 2 + edge, w - 2 * edge, hh - 2 * edge}));
+    // Zoomed in with the mouse inside, the zoom wins over the fit.
+    move_to(u() / 2, h() / 2);
+    window->scale = 2;
+    EXPECT_EQ(window->single_placement(200, 100).width, 400);
+}
+
+TEST_F(SingleView, ZoomKeysAndWheelStepByTenPercent) {
+    std::string a = png("p/a.png", 40, 30);
+    open_with({a});
+    move_to(u() / 2, h() / 2);
+    key(vk::OEM_PLUS);
+    key(vk::OEM_PLUS);
+    EXPECT_NEAR(window->scale, 1.21, 1e-12);
+    mouse(event::MOUSE_WHEEL, u() / 2, h() / 2, button::NO_B, 0.25);  // wheel up zooms out
+    EXPECT_NEAR(window->scale, 1.1, 1e-12);
+    key('1');
+    EXPECT_EQ(window->scale, 1.0);
+}
+
+TEST_F(SingleView, RotationIsAppliedOncePerChangeAndFourTurnsRestoreThePixels) {
+    std::string a = png("p/a.png", 3, 2);
+    open_with({a});
+    move_to(u() / 2, h() / 2);
+    Ref<C_Image> entry = window->get_current_image();
+    window->pb->paint_now();
+    Ref<C_Bitmap> original = entry->bitmap->copy();
+    key(vk::RIGHT);
+    window->pb->paint_now();
+    ASSERT_EQ(entry->bitmap->width(), 2);
+    ASSERT_EQ(entry->bitmap->height(), 3);
+    // Turned clockwise: the old bottom-left corner (0, 1) is now the top-left.
+    EXPECT_EQ(entry->bitmap->pixel(0, 0), original->pixel(0, 1));
+    Ref<C_Bitmap> turned = entry->bitmap;
+    window->pb->paint_now();
+    EXPECT_EQ(entry->bitmap, turned);  // a repaint does not transform again
+    for (int i = 0; i < 3; ++i) key(vk::RIGHT);
+    window->pb->paint_now();
+    EXPECT_EQ(entry->rotation, 0);
+    for (int64_t y = 0; y < 2; ++y)
+        for (int64_t x = 0; x < 3; ++x) EXPECT_EQ(entry->bitmap->pixel(x, y), original->pixel(x, y));
+
+    // SHIFT+RIGHT mirrors instead of turning; a turn and a mirror compose correctly.
+    key(vk::RIGHT, /*shift=*/true);
+    EXPECT_TRUE(entry->flip_x);
+    EXPECT_EQ(entry->rotation, 0);
+    key(vk::RIGHT);
+    window->pb->paint_now();
+    Ref<C_Bitmap> expected = original->rotated(true, false, 90);
+    key(vk::LEFT, /*shift=*/true);
+    window->pb->paint_now();
+    expected = original->rotated(false, false, 90);
+    ASSERT_EQ(entry->bitmap->width(), expected->width());
+    for (int64_t y = 0; y < expected->height(); ++y)
+        for (int64_t x = 0; x < expected->width(); ++x)
+            EXPECT_EQ(entry->bitmap->pixel(x, y), expected->pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(SingleView, InversionChangesThePaintedPixels) {
+    std::string a = png("p/a.png", 4, 4);
+    open_with({a});
+    move_to(u() / 2, h() / 2);
+    window->pb->paint_now();
+    int64_t before = window->pb->buffer->pixel(static_cast<int64_t>(u() / 2), static_cast<int64_t>(h() / 2));
+    key('I');
+    window->pb->paint_now();
+    int64_t after = window->pb->buffer->pixel(static_cast<int64_t>(u() / 2), static_cast<int64_t>(h() / 2));
+    EXPECT_EQ(after & 0xFFFFFF, (~before) & 0xFFFFFF);
+}
+
+TEST_F(SingleView, SteppingWrapsOnlyWithSpace) {
+    std::string a = png("p/a.png", 4, 4), b = png("p/b.png", 4, 4), c = png("p/c.png", 4, 4);
+    open_with({a});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 3; }));
+    move_to(u() / 2, h() / 2);
+    key(vk::UP);
+    EXPECT_EQ(window->cur_file, a);  // nothing before the first
+    key('Z');
+    EXPECT_EQ(window->cur_file, a);
+    key(vk::DOWN);
+    key('X');
+    EXPECT_EQ(window->cur_file, c);
+    key(vk::DOWN);
+    EXPECT_EQ(window->cur_file, c);  // DOWN stops at the end
+    window->scale = 1.5;
+    key(vk::SPACE);
+    EXPECT_EQ(window->cur_file, a);  // SPACE wraps and starts the slideshow
+    EXPECT_TRUE(window->slideshow);
+    EXPECT_EQ(window->scale, 1.5);  // the zoom carries over
+    EXPECT_NE(window->caption.text().find(a), std::string::npos);
+}
+
+TEST_F(SingleView, RightButtonAndWheelStepImagesWithoutAMenu) {
+    std::string a = png("p/a.png", 4, 4), b = png("p/b.png", 4, 4);
+    open_with({a});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
+    // A menu would deliver this item and change the scale.
+    C_Screen::current()->preset_menu_item = "SCALE_I";
+    mouse(event::MOUSE_DOWN, u() / 2, h() / 2, button::RMB);
+    mouse(event::MOUSE_WHEEL, u() / 2, h() / 2, button::NO_B, -0.25);
+    EXPECT_EQ(window->cur_file, b);
+    mouse(event::MOUSE_UP, u() / 2, h() / 2, button::RMB);
+    EXPECT_EQ(window->scale, 1.0);
+    // Without the wheel the release shows the menu.
+    mouse(event::MOUSE_DOWN, u() / 2, h() / 2, button::RMB);
+    mouse(event::MOUSE_UP, u() / 2, h() / 2, button::RMB);
+    EXPECT_NEAR(window->scale, 1.1, 1e-12);
+    C_Screen::current()->preset_menu_item = Str();
+}
+
+TEST_F(SingleView, BothButtonsCloseTheWindow) {
+    open_with({});
+    mouse(event::MOUSE_DOWN, 10, 10, button::LMB);
+    mouse(event::MOUSE_DOWN, 10, 10, button::RMB);
+    EXPECT_FALSE(window->closing);
+    mouse(event::MOUSE_UP, 10, 10, button::LMB);
+    EXPECT_TRUE(window->closing);
+}
+
+TEST_F(SingleView, TransparencyStaysWithinZeroAndOne) {
+    open_with({});
+    for (int i = 0; i < 12; ++i) key(vk::UP, false, false, /*alt=*/true);
+    EXPECT_DOUBLE_EQ(window->transparency, 1.0);
+    EXPECT_EQ(native::transparency_alpha(window->native_id), 255);  // fully opaque again
+    for (int i = 0; i < 3; ++i) key(vk::DOWN, false, false, true);
+    EXPECT_NEAR(window->transparency, 0.7, 1e-9);
+    for (int i = 0; i < 12; ++i) key(vk::DOWN, false, false, true);
+    EXPECT_DOUBLE_EQ(window->transparency, 0.0);
+}
+
+TEST_F(SingleView, ImagesSteppedAwayFromGiveTheirPixelsBack) {
+    std::string first = png("p/a00.png", 8, 8);
+    for (int i = 1; i < 60; ++i) png("p/a" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 8, 8);
+    open_with({first});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 60; }));
+    move_to(u() / 2, h() / 2);
+    for (int i = 0; i < 59; ++i) {
+        key(vk::DOWN);
+        window->pb->paint_now();
+    }
+    int64_t decoded = 0;
+    for (const auto& e : window->images) decoded += e->bitmap.is_none() ? 0 : 1;
+    EXPECT_LE(decoded, C_Vistrel::kReleaseAfterPaints + 2);
+    EXPECT_FALSE(window->get_current_image()->bitmap.is_none());
+}
+
+}  // namespace
+}  // namespace quovex

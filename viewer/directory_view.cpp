@@ -1,0 +1,506 @@
+// The directory views: the collage, the thumbnail grid and the caption list drawn from the
+// laid-out places, hover selection, wheel and button scrolling, and giving back the decoded
+// images of entries that have not been drawn for a while.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "browse/image_loading.h"
+#include "framework/colors.h"
+#include "native/system.h"
+#include "native/window.h"
+#include "runtime/file_path.h"
+#include "runtime/localize_str.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+
+namespace {
+
+constexpr int64_t kSilver = 0xC0C0C0;
+constexpr int64_t kRed = static_cast<int32_t>(0xFF0000FF);
+constexpr int64_t kYellow = static_cast<int32_t>(0xFF00FFFF);
+
+Str whole(double v) { return Str(std::to_string(static_cast<int64_t>(v))); }
+
+void put_text(const Ref<C_Canvas>& canvas, double x, double y, const Str& text, int64_t color) {
+    canvas->pen_color = color;
+    canvas->text_out({x, y}, text);
+}
+
+// The frame around a tile: `width` pixels drawn just outside `t`.
+void frame(const Ref<C_Canvas>& canvas, const rect& t, int64_t color, double width) {
+    canvas->brush_style = brush_style::CLEAR_BRUSH;
+    canvas->pen_color = color;
+    canvas->pen_width = width;
+    canvas->rectangle(inflate(t, width / 2, width / 2));
+    canvas->brush_style = brush_style::SOLID_BRUSH;
+}
+
+// An arrow of size s (points) in a scroll button, pointing down for positive speeds.
+void arrow(const Ref<C_Canvas>& canvas, const scroll_button& b) {
+    double s = 3 + 1.5 * static_cast<double>(std::min<int64_t>(4, std::llabs(b.speed)));
+    double d = b.speed > 0 ? 1 : -1;
+    DynA<point> shape{point{b.x - s, b.y - d * s / 2}, point{b.x + s, b.y - d * s / 2},
+                      point{b.x, b.y + d * s / 2 + 1}};
+    canvas->pen_color = C_Colors::BLACK;
+    canvas->brush_color = C_Colors::BLACK;
+    canvas->polygon(shape, true);
+}
+
+}  // namespace
+
+rect tile_source(const rect& t, double bw, double bh) {
+    if (t.width <= 0 || t.height <= 0 || bw <= 0 || bh <= 0) return {0, 0, bw, bh};
+    double kx = bw / t.width, ky = bh / t.height;
+    double ratio = kx / ky;
+    if (ratio >= 0.9 && ratio <= 1.1) return {0, 0, bw, bh};
+    double k = std::min(kx, ky);
+    double w = k * t.width, h = k * t.height;
+    return {(bw - w) / 2, (bh - h) / 2, w, h};
+}
+
+void draw_tile(const Ref<C_Canvas>& canvas, const rect& t, const Ref<C_Bitmap>& b) {
+    if (b.is_none() || b->empty()) return;
+    rect source = tile_source(t, static_cast<double>(b->width()), static_cast<double>(b->height()));
+    if (source.x == 0 && source.y == 0 && source.width == b->width() && source.height == b->height()) {
+        b->stretch_draw(canvas, t);  // area-averaged and cached per size
+    } else {
+        canvas->draw_bitmap(t, b, source);
+    }
+}
+
+bool C_Vistrel::same_directory(int64_t i, int64_t j) const {
+    return directory_part(images.get(i)->file_name) == directory_part(images.get(j)->file_name);
+}
+
+int64_t C_Vistrel::dir_run_length(const Str& directory, int64_t index) const {
+    int64_t n = 0;
+    for (int64_t i = index; i < images.count() && directory_part(images.get(i)->file_name) == directory; ++i) ++n;
+    return n;
+}
+
+void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
+    if (++last_paint == 0) ++last_paint;
+    loading_allowed = true;
+    Str previous_caption_dir = caption_dir;
+    caption_dir = Str();
+    double width = view_width_px(), height = view_height_px();
+    rect view{0, 0, width, height};
+    if (blit_scrolling && !pb->pending.empty()) {
+        // Only the band that scrolled into view is painted; the rest was moved.
+        rect band{static_cast<double>(px(pb->pending.x)), static_cast<double>(px(pb->pending.y)),
+                  static_cast<double>(px(pb->pending.width)) + 1,
+                  static_cast<double>(px(pb->pending.height)) + 1};
+        canvas->clip = band;
+        canvas->brush_color = C_Colors::BLACK;
+        canvas->brush_style = brush_style::SOLID_BRUSH;
+        canvas->pen_color = C_Colors::BLACK;
+        canvas->rectangle(band);
+    }
+    bool ctrl = control_held(), shift = shift_held();
+    double lowest = -1;  // bottom of the tiles drawn so far
+    Str header_dir;
+    rect current_tile;
+    bool current_seen = false;
+    canvas->set_font(C_Font::new_font("Arial", 10));
+    for (int64_t i = 0; i < images.count(); ++i) {
+        Ref<C_Image> entry = images.get(i);
+        if (entry->place.height <= 0) continue;
+        rect r = offset_rect(entry->place, 0, -scroll_y);
+        r.width = std::max(1.0, r.width);
+        if (!intersects(r, view)) continue;
+        Str entry_dir = directory_part(entry->file_name);
+        if (caption_dir.empty()) caption_dir = File_path::without_trailing_separator(entry_dir);
+        if (i >= 1 && lowest >= 0 && r.top() > lowest) {
+            canvas->brush_color = C_Colors::BLACK;
+            canvas->pen_color = C_Colors::BLACK;
+            canvas->pen_width = 1;
+            canvas->rectangle({0, lowest, width, r.top() - lowest});
+        }
+        if (i >= 1 && entry_dir != header_dir) {
+            header_dir = entry_dir;
+            Str shown = File_path::without_trailing_separator(entry_dir);
+            Str prefix = scan_dir + "/";
+            if (shown.starts_with(prefix.view())) shown = Str(shown.view().substr(prefix.view().size()));
+            canvas->set_font(C_Font::new_font("Arial", 12));
+            put_text(canvas, static_cast<double>(px(10)), r.top() - static_cast<double>(px(15)),
+                     shown + " [" + whole(static_cast<double>(dir_run_length(entry_dir, i))) + "]", kSilver);
+            canvas->set_font(C_Font::new_font("Arial", 10));
+        }
+        rect t = inflate(r, -1, -1);
+        entry->paint_mark = last_paint;
+        if (entry->place.height > 0.1 && (!entry->thumb.is_none() || entry->bitmap.is_none())) {
+            if (entry->width / 2 < t.width && entry->height / 2 < t.height) {
+                if (entry->bitmap.is_none()) load_image(*entry);
+            } else {
+                load_image_fitting(*entry, static_cast<int64_t>(t.width), static_cast<int64_t>(t.height));
+            }
+        }
+        Ref<C_Bitmap> picture;
+        bool from_thumb = false;
+        bool turned = entry->rotation != 0 || entry->flip_x || entry->flip_y;
+        const Ref<C_Bitmap>& thumb = entry->thumb;
+        if (turned && !entry->bitmap.is_none()) {
+            picture = transformed(*entry, entry->bitmap);
+        } else if (!thumb.is_none() && t.width <= thumb->width() + 1 && t.height <= thumb->height() + 1) {
+            picture = thumb;
+            from_thumb = true;
+        } else if (!entry->gif.is_none()) {
+            picture = entry->gif->frame_bitmap();
+        } else if (!entry->bitmap.is_none()) {
+            picture = entry->bitmap;
+        } else if (!thumb.is_none()) {
+            picture = thumb;  // a smaller decode is better than an empty tile
+            from_thumb = true;
+        } else if (entry->place.height > 0.1) {
+            loading_allowed = false;
+        }
+        if (!picture.is_none()) draw_tile(canvas, t, picture);
+        frame(canvas, t, kSilver, 1);
+        if (entry->file_name == cur_file) {
+            current_tile = t;
+            current_seen = true;
+        }
+        if (ctrl && entry->width > 0 && entry->height > 0) {
+            Str sizes = whole(static_cast<double>(entry->width)) + " x " + whole(static_cast<double>(entry->height));
+            if (from_thumb)
+                sizes = sizes + " [" + whole(static_cast<double>(thumb->width())) + " x " +
+                        whole(static_cast<double>(thumb->height())) + "]";
+            put_text(canvas, t.x + 1, t.y + 1, sizes, C_Colors::BLACK);
+            put_text(canvas, t.x, t.y, sizes, C_Colors::WHITE);
+        }
+        if (shift) {
+            Str name = File_path::file_name_of(entry->file_name);
+            put_text(canvas, t.x + 2, t.y, name, C_Colors::BLACK);
+            put_text(canvas, t.x + 1, t.y - 1, name, C_Colors::WHITE);
+        }
+        entry->list_index = i;
+        // The lazy loader looks ahead from the last entry drawn, in every mode.
+        additional->load_position = i;
+        if (additional->mode != mode_view::COLLAGE) additional->draw_caption(canvas, *entry, t);
+        lowest = std::max(lowest, r.bottom());
+    }
+    if (caption_dir != previous_caption_dir) refresh_caption_directory();
+    if (current_seen && !timer_2->enabled()) frame(canvas, current_tile, kRed, 2);
+    canvas->clip = rect();
+
+    canvas->units = units::POINTS;
+    double w = pb->size('H'), h = pb->size('V');
+    point m = mouse_in_box();
+    double content = layout.content_height;
+    bool side = m.x < w / 4 || m.x > w * 3 / 4;
+    if (side && content > 0 && content - scroll_y >= height - 1 && !auto_scroll) {
+        rect bar{w - 14, h * scroll_y / content, 10, h * (scroll_y + height) / content - h * scroll_y / content};
+        canvas->brush_color = C_Colors::WHITE;
+        canvas->pen_color = kSilver;
+        canvas->pen_width = 1;
+        canvas->rectangle(bar);
+    }
+    speed_table.clear();
+    if (h > 40 && w > 90) {
+        const double xs[3] = {w / 3 - 10, w / 2, 2 * w / 3};
+        const int64_t down[3] = {1, 2, 4}, up[3] = {-1, -2, -3};
+        for (int k = 0; k < 3; ++k) speed_table.push_back({xs[k], h - 14, down[k]});
+        if (scroll_y > 0)
+            for (int k = 0; k < 3; ++k) speed_table.push_back({xs[k], 14, up[k]});
+    }
+    hovered_button = -1;
+    buttons_drawn = 0;
+    bool fits = content <= height;
+    if (!auto_scroll && !images.empty() && !fits) {
+        for (size_t k = 0; k < speed_table.size(); ++k) {
+            const scroll_button& b = speed_table[k];
+            bool top = b.y < h / 4, bottom = b.y > h * 3 / 4;
+            if ((top && m.y >= h / 4) || (bottom && m.y <= h * 3 / 4)) continue;
+            ++buttons_drawn;
+            bool hot = distance(m, point{b.x, b.y}) <= 10;
+            if (hot) hovered_button = static_cast<int64_t>(k);
+            canvas->pen_color = kSilver;
+            canvas->pen_width = 2;
+            canvas->brush_color = hot ? kYellow : C_Colors::WHITE;
+            canvas->ellipse({b.x - 10, b.y - 10, 20, 20});
+            arrow(canvas, b);
+        }
+    }
+    canvas->units = units::PIXELS;
+    canvas->pen_width = 1;
+    if (loading_allowed) load_next_image(images, additional->load_position);
+}
+
+void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& entry, const rect& t) {
+    Ref<C_Vistrel> w = window.lock();
+    double x = t.right() + static_cast<double>(w->px(4));
+    if (w->auto_scroll) {
+        canvas->brush_color = C_Colors::BLACK;
+        canvas->pen_color = C_Colors::BLACK;
+        canvas->rectangle({x - 2, t.y, w->view_width_px() - x + 2, t.height});
+    }
+    bool current = entry.file_name == w->cur_file;
+    Ref<C_Font> font = C_Font::new_font("Arial", 10);
+    font->bold = current;
+    canvas->set_font(font);
+    Str name = entry.file_name;
+    Str prefix = w->dir + "/";
+    if (name.starts_with(prefix.view())) name = Str(name.view().substr(prefix.view().size()));
+    Str sizes = Str(std::to_string(entry.width) + " x " + std::to_string(entry.height) + " [") +
+                File_path::size_text(entry.file_size) + "]";
+    if (!entry.gif.is_none() && entry.gif->frame_count() > 1)
+        sizes = sizes + " <" + Str(std::to_string(entry.gif->frame_count())) + ">";
+    Str modified = tr(Txt::Additional_collage_Modified) + " " + date_time_text(entry.modified);
+    double y = t.y, column_width = 0;
+    for (const Str& line : {name, sizes, modified}) {
+        rect size = canvas->text_size(line);
+        if (y > t.y && y + size.height > t.bottom()) {  // a low tile continues to the right
+            x += column_width + static_cast<double>(w->px(10));
+            y = t.y;
+            column_width = 0;
+        }
+        put_text(canvas, x, y, line, current ? C_Colors::WHITE : kSilver);
+        column_width = std::max(column_width, size.width);
+        y += size.height;
+    }
+    canvas->set_font(C_Font::new_font("Arial", 10));
+}
+
+rect C_Additional_collage::caption_area(const rect& tile) const {
+    if (mode == mode_view::COLLAGE) return {};
+    Ref<C_Vistrel> w = window.lock();
+    double height = std::max(tile.height, static_cast<double>(w->px(13)) * 3);
+    return {tile.right(), tile.y, std::max(0.0, w->view_width_px() - tile.right()), height};
+}
+
+void C_Vistrel::release_unused() {
+    rect view{0, 0, view_width_px(), view_height_px()};
+    for (int64_t i = 0; i < images.count(); ++i) {
+        const Ref<C_Image>& entry = images.get(i);
+        if (entry->paint_mark == 0) continue;
+        if (entry->bitmap.is_none() && entry->gif.is_none() && entry->thumb.is_none()) continue;
+        if (std::llabs(last_paint - entry->paint_mark) <= kReleaseAfterPaints) continue;
+        if (!single && entry->place.height > 0 && intersects(offset_rect(entry->place, 0, -scroll_y), view))
+            continue;
+        if (entry == current_image) current_image = Ref<C_Image>();
+        images.set(i, entry->copy_entry());
+    }
+}
+
+bool C_Vistrel::hover_select() {
+    if (single) return !cur_file.empty();
+    int64_t best = entry_at_mouse();
+    if (best >= 0 && images.get(best)->file_name != cur_file) {
+        auto to_points = [](const rect& r) {
+            return rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
+                        native::pixels_to_points(r.width) + 4, native::pixels_to_points(r.height) + 4};
+        };
+        int64_t old = find_entry(cur_file);
+        if (old >= 0) pb->invalidate(to_points(offset_rect(images.get(old)->place, 0, -scroll_y)));
+        cur_file = images.get(best)->file_name;
+        pb->invalidate(to_points(offset_rect(images.get(best)->place, 0, -scroll_y)));
+    }
+    return !cur_file.empty();
+}
+
+void C_Vistrel::clamp_scroll() {
+    double limit = layout.content_height - view_height_px();
+    scroll_y = std::max(0.0, std::min(scroll_y, limit));
+}
+
+void C_Vistrel::scroll_by(double x) {
+    double before = scroll_y;
+    double height = view_height_px();
+    if (layout.content_height <= height) {
+        scroll_y = 0;
+    } else {
+        point m = mouse_in_box();
+        double w = pb->size('H'), h = pb->size('V');
+        double rx = w > 0 ? 2 * std::fabs(m.x - w / 2) / w : 0;
+        double ry = h > 0 ? 2 * std::fabs(m.y - h / 2) / h : 0;
+        double f = std::pow(std::max(rx, ry), 2) + 0.001;
+        scroll_y -= height * x * f / 2;
+        clamp_scroll();
+    }
+    if (scroll_y == before) return;
+    pb->invalidate();
+    int64_t current = find_entry(cur_file);
+    rect view{0, 0, view_width_px(), height};
+    auto visible = [&](int64_t i) {
+        const Ref<C_Image>& e = images.get(i);
+        return e->place.height > 0.1 && intersects(offset_rect(e->place, 0, -scroll_y), view);
+    };
+    if (current >= 0 && visible(current)) return;
+    for (int64_t i = 0; i < images.count(); ++i) {
+        if (visible(i)) {
+            cur_file = images.get(i)->file_name;
+            return;
+        }
+    }
+}
+
+int64_t C_Vistrel::button_under_mouse() const {
+    point m = mouse_in_box();
+    for (size_t k = 0; k < speed_table.size(); ++k)
+        if (distance(m, point{speed_table[k].x, speed_table[k].y}) <= 10) return static_cast<int64_t>(k);
+    return -1;
+}
+
+bool C_Vistrel::smooth_scroll_step() {
+    int64_t b = button_under_mouse();
+    if (b < 0 && auto_scroll) {
+        timer_2->set_enabled(false);
+        auto_scroll = false;
+        return false;
+    }
+    double speed = b >= 0 ? static_cast<double>(speed_table[static_cast<size_t>(b)].speed) : 0;
+    date_time now = now_date_time();
+    double t = now - scroll_mark;
+    scroll_mark = now;
+    double step = t <= 500 ? 4 * speed * t / 16 : 4 * speed;
+    if (step == 0) return false;
+    if (std::fabs(step) > 1 && !loading_allowed) return true;  // visible tiles still wait for pixels
+    double before = scroll_y;
+    scroll_y += step;
+    clamp_scroll();
+    auto_scroll = true;
+    int64_t moved = static_cast<int64_t>(std::llround(scroll_y)) - static_cast<int64_t>(std::llround(before));
+    if (moved != 0) {
+        scroll_y = before + static_cast<double>(moved);  // whole pixels, so the blit is exact
+        blit_scrolling = true;
+        pb->scroll_buffer(moved);
+        pb->paint_now();
+        blit_scrolling = false;
+    }
+    return true;
+}
+
+void C_Vistrel::jump_scroll() {
+    double h = pb->size('V');
+    if (h <= 0) return;
+    scroll_y = mouse_in_box().y / h * layout.content_height;
+    clamp_scroll();
+    pb->invalidate();
+}
+
+void C_Vistrel::page_group(bool down) {
+    int64_t i = find_entry(cur_file);
+    int64_t n = images.count();
+    if (n == 0) return;
+    if (i < 0) i = 0;
+    auto go = [&](int64_t k) {
+        cur_file = images.get(k)->file_name;
+        scroll_y = images.get(k)->place.top() - static_cast<double>(px(20));
+        clamp_scroll();
+    };
+    if (down) {
+        int64_t k = i + 1;
+        while (k < n && same_directory(k, i)) ++k;
+        if (k >= n) return;
+        go(k);
+    } else {
+        int64_t start = i;
+        while (start > 0 && same_directory(start - 1, i)) --start;  // first of this group
+        if (start == 0) {
+            scroll_y = 0;
+        } else {
+            int64_t k = start - 1;
+            while (k > 0 && same_directory(k - 1, start - 1)) --k;
+            go(k);
+        }
+    }
+    pb->invalidate();
+}
+
+bool C_Vistrel::layout_step() {
+    if (additional->mode != mode_view::COLLAGE) {
+        if (layout.built < images.count()) restart_layout();
+        return false;
+    }
+    layout.area_w = pb->size('H');
+    layout.area_h = pb->size('V');
+    layout.ppi = native::pixels_per_inch();
+    layout.by_dim = additional->order == sort_by::BY_DIM;
+    layout.sorter = additional;
+    bool rows = layout.build_collage_step(images);
+    if (rows) pb->invalidate();
+    return rows;
+}
+
+void C_Vistrel::restart_layout() {
+    layout.built = 0;
+    if (additional->mode == mode_view::COLLAGE) {
+        layout_step();
+        return;
+    }
+    layout.ppi = native::pixels_per_inch();
+    layout.sorter = additional;
+    layout.layout_list(images, additional->mode == mode_view::CAPTIONS, additional->thumb_w,
+                       additional->thumb_h);
+    pb->invalidate();
+}
+
+void C_Vistrel::recheck_step() {
+    // A directory not listed yet (an image opened alone, or a listing still running).
+    if (!scan_dir.empty() && names_dir != scan_dir) scan_directory(false);
+    if (single && dir.empty()) return;
+    // An entry that lost its place (a merge inserted it) sends the layout back to it.
+    for (int64_t i = 0; i < std::min(layout.built, images.count()); ++i) {
+        if (images.get(i)->place.width <= 0 && images.get(i)->place.height <= 0) {
+            layout.built = i;
+            break;
+        }
+    }
+    if (layout.built < images.count()) {
+        layout_step();
+        return;
+    }
+    if (!scanning) return;
+    date_time now = now_date_time();
+    bool running = !scanner.is_none() && scanner->is_running();
+    if (now - rescan_time > static_cast<double>(layout.built) + 200 || running) {
+        int64_t before = images.count();
+        scan_directory(false);
+        if (images.count() != before) layout_step();
+        rescan_time = now;
+    }
+}
+
+void C_Vistrel::scroll_to_current() {
+    int64_t i = find_entry(cur_file);
+    if (i < 0) return;
+    rect tile = images.get(i)->place;
+    double height = view_height_px();
+    rect view{0, scroll_y, view_width_px(), height};
+    if (tile.width > 0 && !intersects(tile, view)) {
+        scroll_y = tile.top();
+        if (scroll_y > 0 && tile.height < height) scroll_y = std::max(0.0, tile.top() - (height - tile.height));
+    }
+}
+
+void C_Additional_collage::resize_thumbnails(const point& mouse) {
+    Ref<C_Vistrel> w = window.lock();
+    if (resize_start_w == 0) {
+        resize_start_w = thumb_w;
+        resize_start_h = thumb_h;
+    }
+    thumb_w = std::clamp<int64_t>(resize_start_w + w->px(mouse.x - w->press_point.x), 10, 2048);
+    thumb_h = std::clamp<int64_t>(resize_start_h + w->px(mouse.y - w->press_point.y), 10, 1600);
+    save_settings();
+    int64_t i = w->find_entry(w->cur_file);
+    double height = w->view_height_px();
+    rect view{0, 0, w->view_width_px(), height};
+    if (i < 0 || !intersects(offset_rect(w->images.get(i)->place, 0, -w->scroll_y), view)) w->hover_select();
+    i = w->find_entry(w->cur_file);
+    if (mode == mode_view::THUMB) {
+        double offset = i >= 0 ? w->images.get(i)->place.top() - w->scroll_y : 0;
+        w->restart_layout();
+        if (i >= 0) w->scroll_y = w->images.get(i)->place.top() - offset;
+        w->clamp_scroll();
+    } else {
+        w->layout.collage_scale =
+            w->control_held() ? 1.0 : std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+        w->restart_layout();
+    }
+    w->pb->invalidate();
+}
+
+}  // namespace quovex

@@ -1,0 +1,351 @@
+// The companion's file commands: the clipboard (copy, paste, cut rectangle), save as and the
+// automatic paste & save, delete to the trash, and showing the file in the file manager.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browse/image_loading.h"
+#include "formats/bmp.h"
+#include "formats/format_names.h"
+#include "framework/form.h"
+#include "native/clipboard.h"
+#include "native/file_manager.h"
+#include "native/system.h"
+#include "runtime/file_path.h"
+#include "runtime/localize_str.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+
+namespace {
+
+constexpr const char* kClipboardName = "<clipboard>";
+constexpr const char* kCutName = "<cut>";
+// The candidates of the save dialog, in the order it offers them.
+constexpr const char* kSaveExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp"};
+// Auto-save numbers stay within what the program has always written.
+constexpr int64_t kLastAutoNumber = 2147483646;
+
+// "<clipboard>" and "<cut>" stand for images that have no file.
+bool is_pseudo_name(const Str& name) {
+    return name.index_of("<") >= 0;
+}
+
+// The name without directory and extension: what the save dialog proposes.
+Str bare_name(const Str& path) {
+    std::string name = File_path::file_name_of(path).text();
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return Str(name);
+}
+
+// The pixels the viewer shows for the entry: its bitmap, or the current frame of its GIF.
+Ref<C_Bitmap> shown_pixels(C_Image& entry) {
+    if (!entry.bitmap.is_none() && !entry.bitmap->empty()) return entry.bitmap;
+    if (!entry.gif.is_none()) return entry.gif->frame_bitmap();
+    return Ref<C_Bitmap>();
+}
+
+// The part (x, y, w, h) of `source`, which the caller has clipped to it.
+Ref<C_Bitmap> crop(const Ref<C_Bitmap>& source, int64_t x, int64_t y, int64_t w, int64_t h) {
+    Ref<C_Bitmap> part = C_Bitmap::new_bitmap(32, w, h);
+    if (part.is_none()) return part;
+    for (int64_t row = 0; row < h; ++row)
+        std::memcpy(part->row(row), source->row(y + row) + x * 4, static_cast<size_t>(w) * 4);
+    part->changed();
+    return part;
+}
+
+// Messages go through here so that the last one stays readable afterwards.
+void tell(C_Additional_collage& companion, const Str& text) {
+    companion.last_message = text;
+    companion.window.lock()->show_message(text);
+}
+
+}  // namespace
+
+// --- the clipboard ----------------------------------------------------------------------------
+
+void C_Additional_collage::copy_image() {
+    Ref<C_Image> e = window.lock()->get_current_image();
+    if (e.is_none()) return;
+    load_image(*e);
+    if (e->bitmap.is_none() || e->bitmap->empty()) return;
+    C_Bmp::put_to_clipboard(e->bitmap);
+    if (C_Bmp::get_from_clipboard().is_none()) tell(*this, tr(Txt::Additional_collage_Copy_failed));
+}
+
+void C_Additional_collage::paste_image() {
+    Ref<C_Bitmap> bitmap = C_Bmp::get_from_clipboard();
+    if (bitmap.is_none() || bitmap->empty()) {
+        tell(*this, tr(Txt::Additional_collage_Paste_failed));
+        return;
+    }
+    Ref<C_Vistrel> w = window.lock();
+    // A pasted image belongs to no directory: the list goes, the image stays.
+    w->forget_list();
+    w->dir = Str();
+    w->scan_dir = Str();
+    take_clip_image(bitmap, kClipboardName);
+}
+
+void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const Str& pseudo_name) {
+    Ref<C_Vistrel> w = window.lock();
+    if (clip_image.is_none()) clip_image = C_Image::create();
+    C_Image& c = *clip_image;
+    c.file_name = pseudo_name;
+    c.bitmap = bitmap;
+    c.gif = Ref<C_Gif>();
+    c.thumb = Ref<C_Bitmap>();
+    c.needs_full_load = false;
+    c.width = c.shown_width = bitmap->width();
+    c.height = c.shown_height = bitmap->height();
+    // The new pixels carry no rotation or mirroring yet.
+    c.rotation = 0;
+    c.flip_x = c.flip_y = c.inverted = false;
+    c.applied_rotation = 0;
+    c.applied_flip_x = c.applied_flip_y = c.applied_inverted = false;
+    w->cur_file = pseudo_name;
+    w->single = true;
+    w->start_gif_timer(clip_image);  // stops an animation that was playing
+    w->pb->invalidate();
+    w->show_image(clip_image);
+}
+
+void C_Additional_collage::copy_file() {
+    Str name = window.lock()->cur_file;
+    if (is_pseudo_name(name) || !File_path::file_exists(name)) return;
+    native::clipboard_set_files(DynAStr{name}, native::file_drop_op::COPY);
+}
+
+// --- the cut rectangle ------------------------------------------------------------------------
+
+void C_Additional_collage::cut_track() {
+    Ref<C_Vistrel> w = window.lock();
+    if (!cutting) {
+        if (!w->single || !w->control_held() || !w->lmb_down) return;
+        cutting = true;
+        cut_rect = {w->press_point.x, w->press_point.y, 0, 0};
+    }
+    if (!w->single) return;
+    point mouse = w->mouse_in_box();
+    cut_rect.width = mouse.x - cut_rect.x;
+    cut_rect.height = mouse.y - cut_rect.y;
+    w->pb->invalidate();
+}
+
+bool C_Additional_collage::cut_finish() {
+    if (!cutting) return false;
+    cutting = false;
+    Ref<C_Vistrel> w = window.lock();
+    w->pb->invalidate();
+    // Dragged up or left, the rectangle has negative sizes.
+    rect r = cut_rect;
+    if (r.width < 0) r = {r.x + r.width, r.y, -r.width, r.height};
+    if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
+    double left = static_cast<double>(w->px(r.x)), top = static_cast<double>(w->px(r.y));
+    rect pixels = {left, top, w->px(r.right()) - left, w->px(r.bottom()) - top};
+    const rect& shown = w->image_rect;
+    rect cut = intersection(pixels, shown);
+    if (cut.empty()) return true;
+
+    Ref<C_Image> e = w->get_current_image();
+    if (e.is_none()) return true;
+    Ref<C_Bitmap> source = shown_pixels(*e);
+    if (source.is_none() || source->empty()) return true;
+    double k = shown.width / static_cast<double>(source->width());
+    if (!(k > 0)) return true;
+    auto x = std::max<int64_t>(0, static_cast<int64_t>((cut.x - shown.x) / k));
+    auto y = std::max<int64_t>(0, static_cast<int64_t>((cut.y - shown.y) / k));
+    int64_t width = std::min(static_cast<int64_t>(cut.width / k), source->width() - x);
+    int64_t height = std::min(static_cast<int64_t>(cut.height / k), source->height() - y);
+    if (width <= 0 || height <= 0) return true;
+    Ref<C_Bitmap> part = crop(source, x, y, width, height);
+    if (part.is_none()) return true;
+
+    C_Bmp::put_to_clipboard(part);
+    if (!is_pseudo_name(e->file_name)) cut_source = e->file_name;
+    // The image is taken back from the clipboard, so what is shown is what another program
+    // would paste.
+    Ref<C_Bitmap> pasted = C_Bmp::get_from_clipboard();
+    if (pasted.is_none() || pasted->empty()) {
+        tell(*this, tr(Txt::Additional_collage_Paste_failed));
+    } else {
+        take_clip_image(pasted, kCutName);  // the directory and its list stay
+    }
+    return true;
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+Str C_Additional_collage::save_filter(Str* first) const {
+    std::string filter;
+    for (const char* ext : kSaveExtensions) {
+        if (!can_save_format(Str(ext + 1).upper())) continue;
+        filter += "|" + tr(Txt::Additional_collage_Images).text() + " *" + ext + "|*" + ext;
+        if (first && first->empty()) *first = ext;
+    }
+    return Str(filter.empty() ? filter : filter.substr(1));
+}
+
+bool C_Additional_collage::save_as() {
+    Ref<C_Vistrel> w = window.lock();
+    Ref<C_Image> e = w->get_current_image();
+    if (!e.is_none()) load_image(*e);
+    if (e.is_none() || e->needs_full_load || (e->bitmap.is_none() && e->gif.is_none())) {
+        tell(*this, tr(Txt::Additional_collage_Nothing_save));
+        return false;
+    }
+    if (save_dialog.is_none()) save_dialog = new_save_dialog(w, "DLGSAV");
+    if (save_dialog->filter.empty()) {
+        Str first;
+        save_dialog->filter = save_filter(&first);
+        save_dialog->default_extension = first;
+    }
+    Str proposed = !is_pseudo_name(w->cur_file) && File_path::file_exists(w->cur_file) ? w->cur_file
+                                                                                       : cut_source;
+    save_dialog->file_name = bare_name(proposed);
+    if (!proposed.empty()) save_dialog->initial_dir = File_path::directory_of(proposed);
+    if (!save_dialog->execute()) return false;
+    Str chosen = save_dialog->file_name;
+    if (File_path::extension_of(File_path::file_name_of(chosen)).empty())
+        chosen = chosen + save_dialog->default_extension;
+
+    int64_t frame = e->gif.is_none() ? 0 : e->gif->current_index;
+    if (!save_image(*e, w, chosen, frame)) {
+        tell(*this, "Save operation failed");
+        return false;
+    }
+    if (clip_image.is_none()) return true;
+
+    // The saved clipboard image is a file now: show it in its directory.
+    clip_image = Ref<C_Image>();
+    e->file_name = chosen;
+    e->width = e->height = 0;
+    probe_image(*e, 1, 1);
+    w->cur_file = chosen;
+    w->dir = File_path::without_trailing_separator(File_path::directory_of(chosen));
+    w->scan_dir = w->dir;
+    w->forget_list();
+    w->tick_stop();
+    w->scan_directory(true);
+    w->tick_start();
+    int64_t listed = w->find_entry(chosen);
+    w->show_image(listed >= 0 ? w->images.get(listed) : e);
+    return true;
+}
+
+void C_Additional_collage::toggle_auto_save() {
+    if (auto_save) {
+        auto_save = false;
+        return;
+    }
+    if (!save_as()) return;
+    auto_save = true;
+    window.lock()->tick_start();
+    // Only images copied from now on are saved.
+    native::clipboard_set_text(Str());
+}
+
+Str C_Additional_collage::next_auto_name(const Str& current) {
+    std::string name = current.empty() ? "0.jpg" : current.text();
+    auto slash = name.rfind('/');
+    auto dot = name.rfind('.');
+    std::string ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        ext = name.substr(dot);
+        name.erase(dot);
+    }
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    int64_t number = 0;
+    for (size_t i = digits; i < name.size(); ++i) {
+        number = number * 10 + (name[i] - '0');
+        if (number > kLastAutoNumber) break;  // no number left to go on with
+    }
+    name.erase(digits);
+    for (int64_t j = number + 1; j <= kLastAutoNumber; ++j) {
+        Str candidate(name + std::to_string(j) + ext);
+        if (!File_path::file_exists(candidate)) return candidate;
+    }
+    return Str();
+}
+
+bool C_Additional_collage::auto_step() {
+    Ref<C_Vistrel> w = window.lock();
+    if (full_screen_pending) {
+        if (full_screen) {
+            w->set_borderless(true);
+            // Full screen goes to the monitor the mouse is on.
+            point mouse = w->mouse_position();
+            point origin = w->client_origin();
+            std::vector<rect> monitors;
+            for (int64_t i = 0; i < native::monitor_count(); ++i) {
+                native::Screen_rect m = native::monitor_rect(i);
+                monitors.push_back({m.x, m.y, m.width, m.height});
+            }
+            int64_t chosen =
+                monitor_holding({origin.x + mouse.x, origin.y + mouse.y, 1, 1}, monitors);
+            if (chosen >= 0) w->set_bounds(monitors[static_cast<size_t>(chosen)]);
+            set_full_screen(true);
+        }
+        // Cleared after set_full_screen, which asks for this step again.
+        full_screen_pending = false;
+    }
+    if (!auto_save) return false;
+    Ref<C_Bitmap> bitmap = C_Bmp::get_from_clipboard();
+    if (bitmap.is_none() || bitmap->empty()) return false;
+    Str name = next_auto_name(w->cur_file);
+    // Cleared first, so that the same picture is never saved twice.
+    native::clipboard_set_text(Str());
+    take_clip_image(bitmap, name);
+    if (!name.empty() && save_image(*clip_image, w, name, 0)) return true;
+    tell(*this, tr(Txt::Additional_collage_Save_fail) + ": " + name);
+    return false;
+}
+
+// --- the file itself --------------------------------------------------------------------------
+
+void C_Additional_collage::delete_current() {
+    Ref<C_Vistrel> w = window.lock();
+    Ref<C_Image> e = w->get_current_image();
+    if (e.is_none()) return;
+    Ref<C_Image> next;
+    if (is_pseudo_name(e->file_name)) {
+        // A pasted or cut image has no file: dropping it returns to where the cut came from.
+        clip_image = Ref<C_Image>();
+        int64_t source = cut_source.empty() ? -1 : w->find_entry(cut_source);
+        if (source >= 0) next = w->images.get(source);
+    } else {
+        File_path::recycle(e->file_name);
+        if (File_path::file_exists(e->file_name)) {
+            tell(*this, tr(Txt::Additional_collage_Delete_failed));
+            return;
+        }
+        if (clip_image == e) clip_image = Ref<C_Image>();
+        int64_t i = w->find_entry(e->file_name);
+        if (i >= 0) {
+            w->images.remove(i, 1);
+            // The layout continues from the gap: the entries after it move up into its place.
+            w->layout.built = i;
+            if (i < w->images.count()) w->layout.cur_rect = w->images.get(i)->place;
+            w->restart_layout();
+            if (!w->images.empty()) next = w->images.get(std::min(i, w->images.count() - 1));
+        }
+    }
+    w->cur_file = next.is_none() ? Str() : next->file_name;
+    if (w->single && !next.is_none()) w->show_image(next);
+    w->pb->invalidate();
+}
+
+void C_Additional_collage::explore() {
+    Ref<C_Vistrel> w = window.lock();
+    Ref<C_Image> e = w->get_current_image();
+    native::File_manager_target target =
+        native::file_manager_target(e.is_none() ? Str() : e->file_name, w->dir);
+    native::show_in_file_manager(target.directory, target.file);
+}
+
+}  // namespace quovex

@@ -1,0 +1,297 @@
+// The pop-up menus of the two views, the menu commands, and the companion's share of the keys.
+
+#include <string_view>
+
+#include "framework/menu.h"
+#include "native/events.h"
+#include "runtime/config.h"
+#include "runtime/localize_str.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+
+namespace {
+
+struct Mode_item {
+    const char* key;
+    mode_view mode;
+    Txt caption;
+};
+
+constexpr Mode_item kModes[] = {
+    {"VIEW_COLL", mode_view::COLLAGE, Txt::Additional_collage_Collage_mode},
+    {"VIEW_THUM", mode_view::THUMB, Txt::Additional_collage_Thumb_mode},
+    {"VIEW_TEXT", mode_view::CAPTIONS, Txt::Additional_collage_Captions_mode},
+};
+
+struct Order_item {
+    const char* key;
+    sort_by order;
+    Txt caption;
+};
+
+constexpr Order_item kOrders[] = {
+    {"SORT_BY_DIM", sort_by::BY_DIM, Txt::Additional_collage_by_dimensions},
+    {"SORT_BY_NAME", sort_by::BY_NAME, Txt::Additional_collage_by_name},
+    {"SORT_BY_SIZE", sort_by::BY_SIZE, Txt::Additional_collage_by_size},
+    {"SORT_BY_CREATE", sort_by::BY_CREATE, Txt::Additional_collage_by_create_date},
+    {"SORT_BY_MODIFY", sort_by::BY_MODIFY, Txt::Additional_collage_by_modify_date},
+};
+
+// One item line; `flags` is "", ",c" (checked) or ",d" (disabled).
+Str item(const Str& name, const Str& caption, const Str& shortcut = Str(),
+         std::string_view flags = "") {
+    return C_Menu::with_shortcut(C_Menu::menu_item(name + Str(flags), caption), shortcut);
+}
+
+Str item(const Str& name, Txt caption, const Str& shortcut = Str(), std::string_view flags = "") {
+    return item(name, tr(caption), shortcut, flags);
+}
+
+std::string_view checked_if(bool on) {
+    return on ? ",c" : "";
+}
+
+Str submenu(const Str& name, const Str& caption, const Str& children) {
+    return C_Menu::menu_item(name, caption) + C_Menu::submenu_begin() + children +
+           C_Menu::submenu_end();
+}
+
+}  // namespace
+
+// --- menu texts -------------------------------------------------------------------------------
+
+Str C_Additional_collage::language_submenu() {
+    // "Deutsch;de;English;EN": names and codes alternate.
+    std::string_view list = Localize_str::program().list_languages().view();
+    Str out;
+    while (!list.empty()) {
+        auto cut = list.find(';');
+        std::string_view name = list.substr(0, cut);
+        list = cut == std::string_view::npos ? std::string_view() : list.substr(cut + 1);
+        cut = list.find(';');
+        std::string_view code = list.substr(0, cut);
+        list = cut == std::string_view::npos ? std::string_view() : list.substr(cut + 1);
+        if (!code.empty()) out += item("LANG_" + Str(code), Str(name)).view();
+    }
+    return out;
+}
+
+Str C_Additional_collage::single_menu() {
+    Ref<C_Vistrel> w = window.lock();
+    const Str sep = C_Menu::menu_separator();
+    Str m = submenu("SCALE", tr(Txt::Vistrel_Scale),
+                    item("SCALE_I", Txt::Vistrel_Increase, "+," + tr(Txt::Vistrel_Wheel_dn)) +
+                        item("SCALE_D", Txt::Vistrel_Decrease, "-," + tr(Txt::Vistrel_Wheel_up)) +
+                        item("SCALE_R", Txt::Vistrel_Reset, "1"));
+    m += item("INVERSE", Txt::Vistrel_Inverse, "I").view();
+    m += item("ROTATEL", Txt::Vistrel_Rotate_left, tr(Txt::Vistrel_Left_key)).view();
+    m += item("ROTATER", Txt::Vistrel_Rotate_rt, tr(Txt::Vistrel_Right_key)).view();
+    m += item("FLIP_X", Txt::Vistrel_Flip_h, "Shift+" + tr(Txt::Vistrel_Left2)).view();
+    m += item("FLIP_Y", Txt::Vistrel_Flip_v, "Shift+" + tr(Txt::Vistrel_Up2)).view();
+    m += sep.view();
+    m += item("ALPHA+", Txt::Vistrel_Inc_alpha, "Alt+" + tr(Txt::Vistrel_Dn)).view();
+    m += item("ALPHA-", Txt::Vistrel_Dec_alpha, "Alt+" + tr(Txt::Vistrel_Up)).view();
+    m += sep.view();
+    if (!w->cur_file.empty()) m += item("COPY ", Txt::Additional_collage_Copy, "Ctrl+C").view();
+    m += item("PASTE", Txt::Additional_collage_Paste, "Ctrl+V").view();
+    if (!w->cur_file.empty())
+        m += item("SAVAS", Txt::Additional_collage_Save_as, "Ctrl+S | F2").view();
+    if (w->cur_file == "<clipboard>")
+        m += item("SAVAUTO", Txt::Additional_collage_Auto_save, "", checked_if(auto_save)).view();
+    if (!w->get_current_image().is_none()) {
+        m += sep.view();
+        m += item("MOVETO", Txt::Additional_collage_Move_to_dir, "F6").view();
+        m += item("DELETE", Txt::Additional_collage_Delete_file, "DELETE").view();
+        m += sep.view();
+        m += item("EDIT", Txt::Additional_collage_Edit_collage_print, "F7").view();
+        m += item("CUT", Txt::Additional_collage_Cut_rect,
+                  "Ctrl+" + tr(Txt::Additional_collage_LMdrag))
+                 .view();
+    }
+    if (!w->dir.empty()) m += item("EXPLOREDIR", Txt::Additional_collage_Explore_dir_1).view();
+    m += item("SINGLE_ALWAYS", Txt::Additional_collage_SingleAlways, "", checked_if(single_always))
+             .view();
+    m += item("FULLSCREEN", Txt::Additional_collage_FullScreen, "F11", checked_if(full_screen))
+             .view();
+    m += sep.view();
+    m += submenu("LANG", tr(Txt::Vistrel_Language) + "...", language_submenu()).view();
+    m += item("EXIT", Txt::Vistrel_Exit_1, tr(Txt::Vistrel_LandR1)).view();
+    return m;
+}
+
+Str C_Additional_collage::directory_menu() {
+    Ref<C_Vistrel> w = window.lock();
+    const Str sep = C_Menu::menu_separator();
+    Str m = item("REFRESH", Txt::Vistrel_Refresh, "F5");
+    m += item("PASTE", Txt::Additional_collage_Paste_2, "Ctrl+V").view();
+    bool file_items = !w->get_current_image().is_none();
+    if (file_items) {
+        m += sep.view();
+        m += item("MOVETO", Txt::Additional_collage_Move_to_dir_2, "F6").view();
+        m += item("DELETE", Txt::Additional_collage_Delete_file_2, "DELETE").view();
+    }
+    if (!w->dir.empty()) {
+        if (!file_items) m += sep.view();
+        m += item("EXPLOREDIR", Txt::Additional_collage_Explore_dir_2).view();
+    }
+    m += sep.view();
+    Str modes;
+    for (const auto& v : kModes)
+        modes += item(v.key, v.caption, "", checked_if(mode == v.mode)).view();
+    m += submenu("VIEW", tr(Txt::Additional_collage_View_mode), modes).view();
+    Str orders;
+    for (const auto& o : kOrders)
+        orders += item(o.key, o.caption, "", checked_if(order == o.order)).view();
+    orders += sep.view();
+    orders +=
+        item("SORT_DESCENDANT", Txt::Additional_collage_descendant, "", checked_if(descendant))
+            .view();
+    m += submenu("ORDER", tr(Txt::Additional_collage_Order_by), orders).view();
+    m += sep.view();
+    m += item("RESIZETH", Txt::Additional_collage_Resize_thumb, tr(Txt::Additional_collage_RMBdrag),
+              mode == mode_view::THUMB ? "" : ",d")
+             .view();
+    m += item("FULLSCREEN", Txt::Additional_collage_FullScreen2, "F11", checked_if(full_screen))
+             .view();
+    m += submenu("LANG", tr(Txt::Vistrel_Language2), language_submenu()).view();
+    m += item("EXIT", Txt::Vistrel_Exit_2, tr(Txt::Vistrel_LandR2)).view();
+    return m;
+}
+
+Str C_Vistrel::menu_text() {
+    return single ? additional->single_menu() : additional->directory_menu();
+}
+
+// --- menu commands ----------------------------------------------------------------------------
+
+void C_Vistrel::on_menu() {
+    Str key = item_name;
+    if (!window_command(key)) additional->command(key);
+}
+
+bool C_Vistrel::window_command(const Str& key) {
+    if (key.starts_with("LANG_")) {
+        language = Str(key.view().substr(5));
+        C_Config::open_for_write("Quovex6", area::USER, "")->write_string("Language", language);
+        Localize_str::program().load_language(language, true);
+        pb->invalidate();
+        return true;
+    }
+    if (key == "SCALE_I" || key == "SCALE_D" || key == "SCALE_R") {
+        scale = key == "SCALE_I" ? scale * 1.1 : key == "SCALE_D" ? scale / 1.1 : 1.0;
+        pb->invalidate();
+    } else if (key == "INVERSE") {
+        if (single) toggle_invert();
+    } else if (key == "ROTATEL" || key == "ROTATER") {
+        // The menu shows the arrow keys' shortcuts, and Shift with an arrow mirrors.
+        if (shift_held()) {
+            toggle_flip_x();
+        } else {
+            rotate(key == "ROTATEL" ? -1 : 1);
+        }
+    } else if (key == "FLIP_X") {
+        toggle_flip_x();
+    } else if (key == "FLIP_Y") {
+        toggle_flip_y();
+    } else if (key == "ALPHA+" || key == "ALPHA-") {
+        set_transparency(key == "ALPHA+" ? 0.1 : -0.1);
+    } else if (key == "EXIT") {
+        close_now();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void C_Vistrel::refresh() {
+    if (dir.empty()) return;
+    // Clearing dir first makes open_directory list it afresh instead of keeping the list.
+    Str remembered = dir;
+    dir = Str();
+    open_directory(remembered);
+}
+
+void C_Additional_collage::command(const Str& key) {
+    Ref<C_Vistrel> w = window.lock();
+    for (const auto& v : kModes) {
+        if (key != v.key) continue;
+        if (mode == v.mode) return;
+        mode = v.mode;
+        // Places of the old mode would mislead the new layout and the lazy loader.
+        for (const auto& e : w->images) e->place = rect{};
+        w->layout.reset();
+        w->scroll_y = 0;
+        w->restart_layout();
+        w->pb->invalidate();
+        save_settings();
+        return;
+    }
+    for (const auto& o : kOrders) {
+        if (key != o.key) continue;
+        order = o.order;
+        sort_entries();
+        w->restart_layout();
+        save_settings();
+        return;
+    }
+    if (key == "SORT_DESCENDANT") {
+        descendant = !descendant;
+        sort_entries();
+        w->restart_layout();
+        save_settings();
+    } else if (key == "COPY") {
+        copy_image();
+    } else if (key == "PASTE") {
+        paste_image();
+    } else if (key == "SAVAS") {
+        save_as();
+    } else if (key == "SAVAUTO") {
+        toggle_auto_save();
+    } else if (key == "DELETE") {
+        delete_current();
+    } else if (key == "EXPLOREDIR") {
+        explore();
+    } else if (key == "FULLSCREEN") {
+        set_full_screen(!full_screen);
+    } else if (key == "SINGLE_ALWAYS") {
+        single_always = !single_always;
+        save_settings();
+    } else if (key == "REFRESH") {
+        w->refresh();
+    }
+    // MOVETO and EDIT open windows of their own, which are not part of the viewer yet.
+}
+
+// --- keys -------------------------------------------------------------------------------------
+
+bool C_Additional_collage::on_key(const St_key_info& key) {
+    switch (key.key) {
+        case vk::DELETE_KEY:
+            delete_current();
+            return false;  // the window's handler still sees the key
+        case vk::F1 + 1: save_as(); return true;
+        case vk::F1 + 5:               // move to a directory: its window comes with the move dialog
+        case vk::F1 + 6: return true;  // the collage editor: likewise
+        case vk::F1 + 10: set_full_screen(!full_screen); return true;
+        default: return false;
+    }
+}
+
+bool C_Additional_collage::on_char(const St_key_info& key) {
+    // Backspace and the digits belong to the move window; "1" goes on to reset the scale.
+    if (!key.ctrl) return false;
+    Str c = key.text.upper();
+    if (c == "C") {
+        copy_image();
+    } else if (c == "S") {
+        save_as();
+    } else if (c == "V") {
+        paste_image();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quovex

@@ -1,0 +1,323 @@
+// The single image: placement (fit, zoom, panning by the mouse, the CONTROL fit), the lazy
+// rotation, mirrors and inversion, stepping through the list, GIF playback, the slideshow,
+// transparency and full screen.
+
+#include <algorithm>
+#include <cmath>
+
+#include "browse/image_loading.h"
+#include "framework/colors.h"
+#include "native/system.h"
+#include "native/window.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+
+namespace {
+
+// Draws `b` into `dest` (pixels) inside a `u` × `h` view. Shrinking goes through the
+// bitmap's cached area-averaged copy, so panning and repaints only blit. Enlarging draws only
+// the source pixels that reach the view: a zoomed photo never allocates its full zoomed size.
+void draw_scaled(const Ref<C_Canvas>& canvas, const Ref<C_Bitmap>& b, const rect& dest, double u,
+                 double h) {
+    double bw = static_cast<double>(b->width()), bh = static_cast<double>(b->height());
+    if (dest.width <= bw && dest.height <= bh) {
+        b->stretch_draw(canvas, dest);
+        return;
+    }
+    rect visible = intersection(dest, rect{0, 0, u, h});
+    if (visible.empty()) return;
+    double kx = dest.width / bw, ky = dest.height / bh;
+    double sx0 = std::floor((visible.x - dest.x) / kx), sy0 = std::floor((visible.y - dest.y) / ky);
+    double sx1 = std::min(bw, std::ceil((visible.right() - dest.x) / kx));
+    double sy1 = std::min(bh, std::ceil((visible.bottom() - dest.y) / ky));
+    rect source{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    rect target{dest.x + sx0 * kx, dest.y + sy0 * ky, source.width * kx, source.height * ky};
+    canvas->draw_bitmap(target, b, source);
+}
+
+}  // namespace
+
+Ref<C_Bitmap> C_Vistrel::transformed(C_Image& entry, const Ref<C_Bitmap>& source) {
+    if (source.is_none() || source->empty()) return source;
+    bool own = source == entry.bitmap;
+    int64_t applied_rotation = own ? entry.applied_rotation : 0;
+    bool applied_x = own && entry.applied_flip_x, applied_y = own && entry.applied_flip_y;
+    bool applied_inverted = own && entry.applied_inverted;
+    Ref<C_Bitmap> b = source;
+    bool flip_x = entry.flip_x != applied_x, flip_y = entry.flip_y != applied_y;
+    if (entry.rotation != applied_rotation || flip_x || flip_y) {
+        if (flip_x || flip_y) {
+            // The bitmap holds "mirrored, then turned": undo the turn so that the mirrors
+            // compose, then mirror and turn to the requested state.
+            if (applied_rotation != 0) b = b->rotated(false, false, -90 * applied_rotation);
+            b = b->rotated(flip_x, flip_y, 90 * entry.rotation);
+        } else {
+            b = b->rotated(false, false, 90 * (entry.rotation - applied_rotation));
+        }
+    }
+    if (entry.inverted != applied_inverted) b = b->inverted();
+    if (b.is_none()) return source;
+    if (own) {
+        entry.bitmap = b;
+        entry.applied_rotation = entry.rotation;
+        entry.applied_flip_x = entry.flip_x;
+        entry.applied_flip_y = entry.flip_y;
+        entry.applied_inverted = entry.inverted;
+    }
+    return b;
+}
+
+rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
+    double u = view_width_px(), h = view_height_px();
+    point mp = mouse_in_box();
+    point m{static_cast<double>(px(mp.x)), static_cast<double>(px(mp.y))};
+    double edge = static_cast<double>(px(25));
+    bool inside = m.x >= edge && m.y >= edge && m.x <= u - edge && m.y <= h - edge;
+    bool ctrl = control_held();
+    double bw = static_cast<double>(image_w), bh = static_cast<double>(image_h);
+    if (inside && (bw * scale >= u || bh * scale >= h) && !ctrl) {
+        fitted = false;
+        double w = std::trunc(bw * scale), hh = std::trunc(bh * scale);
+        double e = 5 * edge;
+        // A mouse e pixels from an edge shows that edge of the image, linearly in between.
+        auto pan = [e](double mouse, double view, double size) {
+            if (size <= view) return (view - size) / 2;
+            double at = view - 2 * e != 0 ? (mouse - e) * (view - size) / (view - 2 * e) : 0;
+            return std::clamp(at, view - size, 0.0);
+        };
+        return {pan(m.x, u, w), pan(m.y, h, hh), w, hh};
+    }
+    fitted = true;
+    double f = 1;
+    if (bw > u || bh > h || scale > 1 || ctrl) f = std::min(u / bw, h / bh);
+    if (scale != 1 && inside && !ctrl) f = scale;
+    double w = std::trunc(bw * f), hh = std::trunc(bh * f);
+    rect r{(u - w) / 2, (h - hh) / 2, w, hh};
+    double thin = static_cast<double>(px(8));
+    if (ctrl && w > 3 * thin && hh > 3 * thin) r = inflate(r, -thin, -thin);
+    return r;
+}
+
+void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
+    // Counted here too, so stepping through a folder gives back the images left behind.
+    if (++last_paint == 0) ++last_paint;
+    Ref<C_Image> entry = get_current_image();
+    if (entry.is_none()) return;
+    load_image(*entry);
+    Ref<C_Bitmap> b = entry->gif.is_none() ? entry->bitmap : entry->gif->frame_bitmap();
+    if (b.is_none() || b->width() <= 0 || b->height() <= 0) return;
+    b = transformed(*entry, b);
+    image_rect = single_placement(b->width(), b->height());
+    draw_scaled(canvas, b, image_rect, view_width_px(), view_height_px());
+    entry->paint_mark = last_paint;
+}
+
+void C_Vistrel::zoom_step(double x) {
+    if (!single) {
+        request_scroll(x);
+        return;
+    }
+    point mp = mouse_in_box();
+    double u = view_width_px(), h = view_height_px();
+    double mx = static_cast<double>(px(mp.x)), my = static_cast<double>(px(mp.y));
+    double edge = static_cast<double>(px(25));
+    bool inside = mx >= edge && my >= edge && mx <= u - edge && my <= h - edge;
+    if (rmb_down || !inside) {
+        rmb_wheel = true;  // the right button's release shows no menu
+        if (x > 0) {
+            previous_image();
+        } else {
+            next_image(0);
+        }
+        return;
+    }
+    if (slideshow) {
+        slideshow_interval = x >= 0 ? slideshow_interval * 1.1 : slideshow_interval / 1.1;
+        return;
+    }
+    if (x < 0) scale *= 1.1;
+    if (x > 0) scale /= 1.1;
+    pb->invalidate();
+}
+
+void C_Vistrel::next_image(int64_t key) {
+    int64_t i = find_entry(cur_file), n = images.count();
+    int64_t next = -1;
+    if (i < 0) {
+        if (n > 0 && key == vk::SPACE) next = 0;
+    } else if (i == n - 1) {
+        if (key == vk::SPACE) next = 0;
+    } else {
+        next = i + 1;
+    }
+    if (next < 0) return;
+    Ref<C_Image> entry = images.get(next);
+    cur_file = entry->file_name;
+    show_image(entry);
+    start_gif_timer(entry);
+    pb->invalidate();
+}
+
+void C_Vistrel::previous_image() {
+    int64_t i = find_entry(cur_file);
+    if (i < 1) return;
+    Ref<C_Image> entry = images.get(i - 1);
+    cur_file = entry->file_name;
+    show_image(entry);
+    start_gif_timer(entry);
+    pb->invalidate();
+}
+
+void C_Vistrel::start_gif_timer(const Ref<C_Image>& entry) {
+    if (!single) return;
+    load_image(*entry);
+    if (entry->gif.is_none() || entry->gif->frame_count() <= 1) {
+        timer_gif->set_enabled(false);
+        return;
+    }
+    timer_gif->set_interval(std::max<int64_t>(20, entry->gif->frame_delay()));
+    timer_gif->set_enabled(true);
+}
+
+void C_Vistrel::gif_tick() {
+    Ref<C_Image> entry = get_current_image();
+    if (entry.is_none() || entry->gif.is_none() || entry->gif->frame_count() <= 1) return;
+    Ref<C_Gif> gif = entry->gif;
+    int64_t next = gif->current_index + 1 < gif->frame_count() ? gif->current_index + 1 : 0;
+    gif->set_frame(next);
+    int64_t interval = std::max<int64_t>(20, gif->frame_delay());
+    if (interval != timer_gif->interval_ms) timer_gif->set_interval(interval);
+    pb->invalidate();
+}
+
+void C_Vistrel::slideshow_step() {
+    if (!slideshow || !single) return;
+    if (now_date_time() - slideshow_started < slideshow_interval) return;
+    // One SPACE as if pressed: the next image, wrapping at the end, and a new start time.
+    slideshow = false;
+    St_key_info space;
+    space.key = vk::SPACE;
+    space.text = " ";
+    window_key(space);
+    slideshow = true;
+    slideshow_started = now_date_time();
+    tick_start();
+}
+
+void C_Vistrel::rotate(int64_t quarter_turns) {
+    Ref<C_Image> entry = get_current_image();
+    entry->rotation = ((entry->rotation + quarter_turns) % 4 + 4) % 4;
+    pb->invalidate();
+}
+
+void C_Vistrel::toggle_flip_x() {
+    Ref<C_Image> entry = get_current_image();
+    entry->flip_x = !entry->flip_x;
+    pb->invalidate();
+}
+
+void C_Vistrel::toggle_flip_y() {
+    Ref<C_Image> entry = get_current_image();
+    entry->flip_y = !entry->flip_y;
+    pb->invalidate();
+}
+
+void C_Vistrel::toggle_invert() {
+    if (!single) return;
+    Ref<C_Image> entry = get_current_image();
+    entry->inverted = !entry->inverted;
+    pb->invalidate();
+}
+
+void C_Vistrel::set_transparency(double delta) {
+    transparency = std::max(0.0, std::min(1.0, transparency + delta));
+    C_Form::set_transparency(transparency);
+}
+
+void C_Vistrel::enter_single() {
+    Ref<C_Image> entry = get_current_image();
+    if (entry.is_none()) return;
+    slideshow = false;
+    single = true;
+    scale = 1.0;
+    show_image(entry);
+    start_gif_timer(entry);
+    pb->invalidate();
+}
+
+void C_Vistrel::enter_directory_view() {
+    single = false;
+    scanning = true;
+    slideshow = false;
+    timer_gif->set_enabled(false);
+    if (caption_dir.empty()) caption_dir = dir;
+    refresh_caption_directory();
+    if (layout.built < images.count()) layout_step();
+    scroll_to_current();
+    tick_start();
+    pb->invalidate();
+}
+
+void C_Additional_collage::set_full_screen(bool on) {
+    Ref<C_Vistrel> w = window.lock();
+    bool was_loading = w->placement_loading;
+    w->placement_loading = true;  // these size changes are not the user's placement
+    if (on) {
+        int64_t count = native::monitor_count();
+        double x = w->left() + 20, y = w->top() + 20;
+        for (int64_t i = 0; i < count; ++i) {
+            native::Screen_rect m = native::monitor_rect(i);
+            if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) {
+                w->set_bounds({m.x, m.y, m.width, m.height});
+                break;
+            }
+        }
+        w->set_state(quovex::state::MAXIMIZED);
+        w->set_borderless(true);
+        full_screen_pending = true;
+        w->tick_start();
+    } else {
+        w->set_borderless(false);
+        w->set_state(quovex::state::NORMAL);
+        w->restore_placement();
+        w->C_Form::set_caption(caption);
+    }
+    w->placement_loading = was_loading;
+    full_screen = on;
+    save_settings();
+}
+
+void C_Additional_collage::paint_overlay(const Ref<C_Canvas>& canvas) {
+    Ref<C_Vistrel> w = window.lock();
+    double width = w->pb->size('H'), height = w->pb->size('V');
+    point m = w->mouse_in_box();
+    canvas->units = units::POINTS;
+    canvas->brush_style = brush_style::CLEAR_BRUSH;
+    auto put = [&](double x, double y, const Str& text, int64_t color) {
+        canvas->pen_color = color;
+        canvas->text_out({x, y}, text);
+    };
+    if (full_screen && (m.y < height / 10 || m.y > height * 9 / 10)) {
+        // The caption goes to the edge away from the mouse, with a two-pixel black shadow.
+        double y = m.y > height / 2 ? 2 : height - 20;
+        canvas->set_font(C_Font::new_font("Arial", 16));
+        put(5, y + 1, caption, C_Colors::BLACK);
+        put(4, y, caption, C_Colors::BLACK);
+        put(3, y - 1, caption, C_Colors::WHITE);
+    }
+    if (cutting) {
+        rect r = cut_rect;
+        if (r.width < 0) r = {r.x + r.width, r.y, -r.width, r.height};
+        if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
+        canvas->pen_color = C_Colors::WHITE;
+        canvas->pen_width = 1;
+        canvas->rectangle(r);
+        canvas->set_font(C_Font::new_font("Arial", 8));
+        auto whole = [](double v) { return std::to_string(static_cast<int64_t>(std::trunc(std::fabs(v)))); };
+        put(0, height - 8, Str(whole(cut_rect.width) + " x " + whole(cut_rect.height)), C_Colors::WHITE);
+    }
+    canvas->units = units::PIXELS;
+}
+
+}  // namespace quovex
