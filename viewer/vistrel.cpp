@@ -226,6 +226,14 @@ void C_Vistrel::save_placement() {
 void C_Vistrel::restore_placement() {
     bool was_loading = placement_loading;
     placement_loading = true;
+    if (!C_Config::open_for_read("Vistrel", area::USER, "Main")->exists("Width")) {
+        // First start: three quarters of the screen, centred, rather than a tiny window.
+        native::Screen_rect area = native::work_area(0);
+        if (area.width > 0 && area.height > 0) {
+            resize_to(sizing::SIZE_AS_IS, area.width * 3 / 4, area.height * 3 / 4);
+            move_to(positioning::CENTER_ON_SCREEN, area.x + area.width / 8, area.y + area.height / 8);
+        }
+    }
     restore_position("Vistrel", "Main", "");
     placement_loading = was_loading;
 }

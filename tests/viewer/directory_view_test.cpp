@@ -90,6 +90,10 @@ TEST_F(DirectoryView, ThumbnailAndCaptionViewsLayOutInOneColumn) {
     window->deliver(event::MENU, Ref<C_Control>());
     double row = static_cast<double>(window->px(10)), gap = static_cast<double>(window->px(3));
     EXPECT_EQ(window->images.get(1)->place, (rect{0, row + gap, 0, row}));
+    // Captions are drawn beside the tiles; with CONTROL and SHIFT the sizes and names too.
+    move_to(5, 5, /*ctrl=*/true);
+    window->pb->paint_now();
+    EXPECT_TRUE(window->loading_allowed);
 }
 
 TEST_F(DirectoryView, ScrollingIsClampedAndSlowNearTheCentre) {

@@ -194,6 +194,49 @@ TEST_F(SingleView, TransparencyStaysWithinZeroAndOne) {
     EXPECT_DOUBLE_EQ(window->transparency, 0.0);
 }
 
+TEST_F(SingleView, TheSlideshowAdvancesOnTheTickOnceItsIntervalPassed) {
+    std::string a = png("p/a.png", 4, 4), b = png("p/b.png", 4, 4);
+    open_with({a});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
+    key(vk::SPACE);  // starts the show and steps at once
+    ASSERT_TRUE(window->slideshow);
+    EXPECT_EQ(window->cur_file, b);
+    tick(window->timer_1);
+    EXPECT_EQ(window->cur_file, b);  // the interval has not passed
+    window->slideshow_started = now_date_time() - 1001;
+    tick(window->timer_1);
+    EXPECT_EQ(window->cur_file, a);  // wrapped
+    EXPECT_TRUE(window->slideshow);
+    key(vk::UP);
+    EXPECT_DOUBLE_EQ(window->slideshow_interval, 1500);
+}
+
+TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {
+    std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                 "fuzz_seeds/gif/anim_disposals.gif";
+    std::string gif = dir.path("g/anim.gif");
+    std::filesystem::create_directories(dir.path("g"));
+    std::filesystem::copy_file(seed, gif);
+    open_with({gif});
+    Ref<C_Image> entry = window->get_current_image();
+    ASSERT_GT(entry->gif->frame_count(), 1);
+    EXPECT_TRUE(window->timer_gif->enabled());
+    int64_t frames = entry->gif->frame_count();
+    for (int64_t i = 0; i < frames; ++i) tick(window->timer_gif);
+    EXPECT_EQ(entry->gif->current_index, 0);  // round the loop
+    tick(window->timer_gif);
+    EXPECT_EQ(entry->gif->current_index, 1);
+    EXPECT_EQ(window->timer_gif->interval_ms, std::max<int64_t>(20, entry->gif->frame_delay()));
+    key(vk::RIGHT);
+    move_to(u() / 2, h() / 2);
+    window->pb->paint_now();
+    // The frame is drawn turned: a 6 × 5 picture now stands 5 wide and 6 high.
+    EXPECT_EQ(window->image_rect.width, 5);
+    EXPECT_EQ(window->image_rect.height, 6);
+    key(vk::RETURN);  // back to a directory view stops the animation
+    EXPECT_FALSE(window->timer_gif->enabled());
+}
+
 TEST_F(SingleView, ImagesSteppedAwayFromGiveTheirPixelsBack) {
     std::string first = png("p/a00.png", 8, 8);
     for (int i = 1; i < 60; ++i) png("p/a" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 8, 8);
