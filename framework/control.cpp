@@ -103,7 +103,10 @@ bool C_Dialog_file::execute() {
         std::string dir = initial_dir.text();
         for (auto at = dir.find("//"); at != std::string::npos; at = dir.find("//")) dir.erase(at, 1);
         if (!dir.empty() && dir.back() != '/') dir += '/';
-        chosen = native::run_file_dialog(form.lock()->native_id, save, title, filter, Str(dir), Str());
+        // The proposed name (a save's default) starts the dialog; a full path stands alone.
+        Str name = file_name;
+        if (name.starts_with("/")) dir.clear();
+        chosen = native::run_file_dialog(form.lock()->native_id, save, title, filter, Str(dir), name);
     }
     if (chosen.empty()) return false;
     file_name = chosen;

@@ -15,6 +15,7 @@
 #include "native/system.h"
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
+#include "runtime/trash.h"
 #include "viewer/vistrel.h"
 
 namespace quovex {
@@ -300,8 +301,10 @@ bool C_Additional_collage::auto_step() {
     Str name = next_auto_name(w->cur_file);
     // Cleared first, so that the same picture is never saved twice.
     native::clipboard_set_text(Str());
-    take_clip_image(bitmap, name);
-    if (!name.empty() && save_image(*clip_image, w, name, 0)) return true;
+    if (!name.empty()) {
+        take_clip_image(bitmap, name);
+        if (save_image(*clip_image, w, name, 0)) return true;
+    }
     tell(*this, tr(Txt::Additional_collage_Save_fail) + ": " + name);
     return false;
 }
@@ -319,7 +322,8 @@ void C_Additional_collage::delete_current() {
         int64_t source = cut_source.empty() ? -1 : w->find_entry(cut_source);
         if (source >= 0) next = w->images.get(source);
     } else {
-        File_path::recycle(e->file_name);
+        // Straight to the trash: recycle() would split a name holding ";" into several.
+        move_to_trash(e->file_name);
         if (File_path::file_exists(e->file_name)) {
             tell(*this, tr(Txt::Additional_collage_Delete_failed));
             return;

@@ -39,12 +39,13 @@ constexpr Order_item kOrders[] = {
 };
 
 // One item line; `flags` is "", ",c" (checked) or ",d" (disabled).
-Str item(const Str& name, const Str& caption, const Str& shortcut = Str(),
-         std::string_view flags = "") {
-    return C_Menu::with_shortcut(C_Menu::menu_item(name + Str(flags), caption), shortcut);
+std::string item(const Str& name, const Str& caption, const Str& shortcut = Str(),
+                 std::string_view flags = "") {
+    return C_Menu::with_shortcut(C_Menu::menu_item(name + Str(flags), caption), shortcut).text();
 }
 
-Str item(const Str& name, Txt caption, const Str& shortcut = Str(), std::string_view flags = "") {
+std::string item(const Str& name, Txt caption, const Str& shortcut = Str(),
+                 std::string_view flags = "") {
     return item(name, tr(caption), shortcut, flags);
 }
 
@@ -52,9 +53,9 @@ std::string_view checked_if(bool on) {
     return on ? ",c" : "";
 }
 
-Str submenu(const Str& name, const Str& caption, const Str& children) {
-    return C_Menu::menu_item(name, caption) + C_Menu::submenu_begin() + children +
-           C_Menu::submenu_end();
+std::string submenu(const Str& name, const Str& caption, const std::string& children) {
+    return (C_Menu::menu_item(name, caption) + C_Menu::submenu_begin()).text() + children +
+           C_Menu::submenu_end().text();
 }
 
 }  // namespace
@@ -63,8 +64,9 @@ Str submenu(const Str& name, const Str& caption, const Str& children) {
 
 Str C_Additional_collage::language_submenu() {
     // "Deutsch;de;English;EN": names and codes alternate.
-    std::string_view list = Localize_str::program().list_languages().view();
-    Str out;
+    const Str languages = Localize_str::program().list_languages();
+    std::string_view list = languages.view();
+    std::string out;
     while (!list.empty()) {
         auto cut = list.find(';');
         std::string_view name = list.substr(0, cut);
@@ -72,91 +74,84 @@ Str C_Additional_collage::language_submenu() {
         cut = list.find(';');
         std::string_view code = list.substr(0, cut);
         list = cut == std::string_view::npos ? std::string_view() : list.substr(cut + 1);
-        if (!code.empty()) out += item("LANG_" + Str(code), Str(name)).view();
+        if (!code.empty()) out += item("LANG_" + Str(code), Str(name));
     }
-    return out;
+    return Str(out);
 }
 
 Str C_Additional_collage::single_menu() {
     Ref<C_Vistrel> w = window.lock();
-    const Str sep = C_Menu::menu_separator();
-    Str m = submenu("SCALE", tr(Txt::Vistrel_Scale),
-                    item("SCALE_I", Txt::Vistrel_Increase, "+," + tr(Txt::Vistrel_Wheel_dn)) +
-                        item("SCALE_D", Txt::Vistrel_Decrease, "-," + tr(Txt::Vistrel_Wheel_up)) +
-                        item("SCALE_R", Txt::Vistrel_Reset, "1"));
-    m += item("INVERSE", Txt::Vistrel_Inverse, "I").view();
-    m += item("ROTATEL", Txt::Vistrel_Rotate_left, tr(Txt::Vistrel_Left_key)).view();
-    m += item("ROTATER", Txt::Vistrel_Rotate_rt, tr(Txt::Vistrel_Right_key)).view();
-    m += item("FLIP_X", Txt::Vistrel_Flip_h, "Shift+" + tr(Txt::Vistrel_Left2)).view();
-    m += item("FLIP_Y", Txt::Vistrel_Flip_v, "Shift+" + tr(Txt::Vistrel_Up2)).view();
-    m += sep.view();
-    m += item("ALPHA+", Txt::Vistrel_Inc_alpha, "Alt+" + tr(Txt::Vistrel_Dn)).view();
-    m += item("ALPHA-", Txt::Vistrel_Dec_alpha, "Alt+" + tr(Txt::Vistrel_Up)).view();
-    m += sep.view();
-    if (!w->cur_file.empty()) m += item("COPY ", Txt::Additional_collage_Copy, "Ctrl+C").view();
-    m += item("PASTE", Txt::Additional_collage_Paste, "Ctrl+V").view();
-    if (!w->cur_file.empty())
-        m += item("SAVAS", Txt::Additional_collage_Save_as, "Ctrl+S | F2").view();
+    const std::string sep = C_Menu::menu_separator().text();
+    std::string m =
+        submenu("SCALE", tr(Txt::Vistrel_Scale),
+                item("SCALE_I", Txt::Vistrel_Increase, "+," + tr(Txt::Vistrel_Wheel_dn)) +
+                    item("SCALE_D", Txt::Vistrel_Decrease, "-," + tr(Txt::Vistrel_Wheel_up)) +
+                    item("SCALE_R", Txt::Vistrel_Reset, "1"));
+    m += item("INVERSE", Txt::Vistrel_Inverse, "I");
+    m += item("ROTATEL", Txt::Vistrel_Rotate_left, tr(Txt::Vistrel_Left_key));
+    m += item("ROTATER", Txt::Vistrel_Rotate_rt, tr(Txt::Vistrel_Right_key));
+    m += item("FLIP_X", Txt::Vistrel_Flip_h, "Shift+" + tr(Txt::Vistrel_Left2));
+    m += item("FLIP_Y", Txt::Vistrel_Flip_v, "Shift+" + tr(Txt::Vistrel_Up2));
+    m += sep;
+    m += item("ALPHA+", Txt::Vistrel_Inc_alpha, "Alt+" + tr(Txt::Vistrel_Dn));
+    m += item("ALPHA-", Txt::Vistrel_Dec_alpha, "Alt+" + tr(Txt::Vistrel_Up));
+    m += sep;
+    if (!w->cur_file.empty()) m += item("COPY ", Txt::Additional_collage_Copy, "Ctrl+C");
+    m += item("PASTE", Txt::Additional_collage_Paste, "Ctrl+V");
+    if (!w->cur_file.empty()) m += item("SAVAS", Txt::Additional_collage_Save_as, "Ctrl+S | F2");
     if (w->cur_file == "<clipboard>")
-        m += item("SAVAUTO", Txt::Additional_collage_Auto_save, "", checked_if(auto_save)).view();
+        m += item("SAVAUTO", Txt::Additional_collage_Auto_save, "", checked_if(auto_save));
     if (!w->get_current_image().is_none()) {
-        m += sep.view();
-        m += item("MOVETO", Txt::Additional_collage_Move_to_dir, "F6").view();
-        m += item("DELETE", Txt::Additional_collage_Delete_file, "DELETE").view();
-        m += sep.view();
-        m += item("EDIT", Txt::Additional_collage_Edit_collage_print, "F7").view();
+        m += sep;
+        m += item("MOVETO", Txt::Additional_collage_Move_to_dir, "F6");
+        m += item("DELETE", Txt::Additional_collage_Delete_file, "DELETE");
+        m += sep;
+        m += item("EDIT", Txt::Additional_collage_Edit_collage_print, "F7");
         m += item("CUT", Txt::Additional_collage_Cut_rect,
-                  "Ctrl+" + tr(Txt::Additional_collage_LMdrag))
-                 .view();
+                  "Ctrl+" + tr(Txt::Additional_collage_LMdrag));
     }
-    if (!w->dir.empty()) m += item("EXPLOREDIR", Txt::Additional_collage_Explore_dir_1).view();
-    m += item("SINGLE_ALWAYS", Txt::Additional_collage_SingleAlways, "", checked_if(single_always))
-             .view();
-    m += item("FULLSCREEN", Txt::Additional_collage_FullScreen, "F11", checked_if(full_screen))
-             .view();
-    m += sep.view();
-    m += submenu("LANG", tr(Txt::Vistrel_Language) + "...", language_submenu()).view();
-    m += item("EXIT", Txt::Vistrel_Exit_1, tr(Txt::Vistrel_LandR1)).view();
-    return m;
+    if (!w->dir.empty()) m += item("EXPLOREDIR", Txt::Additional_collage_Explore_dir_1);
+    m += item("SINGLE_ALWAYS", Txt::Additional_collage_SingleAlways, "", checked_if(single_always));
+    m += item("FULLSCREEN", Txt::Additional_collage_FullScreen, "F11", checked_if(full_screen));
+    m += sep;
+    m += submenu("LANG", tr(Txt::Vistrel_Language) + "...", language_submenu().text());
+    m += item("EXIT", Txt::Vistrel_Exit_1, tr(Txt::Vistrel_LandR1));
+    return Str(m);
 }
 
 Str C_Additional_collage::directory_menu() {
     Ref<C_Vistrel> w = window.lock();
-    const Str sep = C_Menu::menu_separator();
-    Str m = item("REFRESH", Txt::Vistrel_Refresh, "F5");
-    m += item("PASTE", Txt::Additional_collage_Paste_2, "Ctrl+V").view();
+    const std::string sep = C_Menu::menu_separator().text();
+    std::string m = item("REFRESH", Txt::Vistrel_Refresh, "F5");
+    m += item("PASTE", Txt::Additional_collage_Paste_2, "Ctrl+V");
     bool file_items = !w->get_current_image().is_none();
     if (file_items) {
-        m += sep.view();
-        m += item("MOVETO", Txt::Additional_collage_Move_to_dir_2, "F6").view();
-        m += item("DELETE", Txt::Additional_collage_Delete_file_2, "DELETE").view();
+        m += sep;
+        m += item("MOVETO", Txt::Additional_collage_Move_to_dir_2, "F6");
+        m += item("DELETE", Txt::Additional_collage_Delete_file_2, "DELETE");
     }
     if (!w->dir.empty()) {
-        if (!file_items) m += sep.view();
-        m += item("EXPLOREDIR", Txt::Additional_collage_Explore_dir_2).view();
+        if (!file_items) m += sep;
+        m += item("EXPLOREDIR", Txt::Additional_collage_Explore_dir_2);
     }
-    m += sep.view();
-    Str modes;
-    for (const auto& v : kModes)
-        modes += item(v.key, v.caption, "", checked_if(mode == v.mode)).view();
-    m += submenu("VIEW", tr(Txt::Additional_collage_View_mode), modes).view();
-    Str orders;
+    m += sep;
+    std::string modes;
+    for (const auto& v : kModes) modes += item(v.key, v.caption, "", checked_if(mode == v.mode));
+    m += submenu("VIEW", tr(Txt::Additional_collage_View_mode), modes);
+    std::string orders;
     for (const auto& o : kOrders)
-        orders += item(o.key, o.caption, "", checked_if(order == o.order)).view();
-    orders += sep.view();
+        orders += item(o.key, o.caption, "", checked_if(order == o.order));
+    orders += sep;
     orders +=
-        item("SORT_DESCENDANT", Txt::Additional_collage_descendant, "", checked_if(descendant))
-            .view();
-    m += submenu("ORDER", tr(Txt::Additional_collage_Order_by), orders).view();
-    m += sep.view();
+        item("SORT_DESCENDANT", Txt::Additional_collage_descendant, "", checked_if(descendant));
+    m += submenu("ORDER", tr(Txt::Additional_collage_Order_by), orders);
+    m += sep;
     m += item("RESIZETH", Txt::Additional_collage_Resize_thumb, tr(Txt::Additional_collage_RMBdrag),
-              mode == mode_view::THUMB ? "" : ",d")
-             .view();
-    m += item("FULLSCREEN", Txt::Additional_collage_FullScreen2, "F11", checked_if(full_screen))
-             .view();
-    m += submenu("LANG", tr(Txt::Vistrel_Language2), language_submenu()).view();
-    m += item("EXIT", Txt::Vistrel_Exit_2, tr(Txt::Vistrel_LandR2)).view();
-    return m;
+              mode == mode_view::THUMB ? "" : ",d");
+    m += item("FULLSCREEN", Txt::Additional_collage_FullScreen2, "F11", checked_if(full_screen));
+    m += submenu("LANG", tr(Txt::Vistrel_Language2), language_submenu().text());
+    m += item("EXIT", Txt::Vistrel_Exit_2, tr(Txt::Vistrel_LandR2));
+    return Str(m);
 }
 
 Str C_Vistrel::menu_text() {

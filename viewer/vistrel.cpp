@@ -67,6 +67,14 @@ void C_Vistrel::after_init() {
     additional->load_settings();
     if (caption.empty()) additional->set_caption(base_caption + kNotice);
     set_colors(0xFF000000, 0xFFFFFF);
+    if (!C_Config::open_for_read("Vistrel", area::USER, "Main")->exists("Width")) {
+        // First start: three quarters of the screen, centred, rather than a tiny window.
+        native::Screen_rect area = native::work_area(0);
+        if (area.width > 0 && area.height > 0) {
+            resize_to(sizing::SIZE_AS_IS, area.width * 3 / 4, area.height * 3 / 4);
+            move_to(positioning::CENTER_ON_SCREEN, area.x + area.width / 8, area.y + area.height / 8);
+        }
+    }
     restore_placement();
     placement_loading = false;
     end_init();
@@ -168,6 +176,7 @@ void C_Vistrel::open_directory(const Str& path) {
 
 void C_Vistrel::forget_list() {
     names_dir = Str();
+    caption_dir = Str();
     loaders.clear();
     scroll_y = 0;
     layout.reset();
@@ -215,7 +224,9 @@ void C_Vistrel::scan_directory(bool force) {
 
 void C_Vistrel::refresh_caption_directory() {
     if (single) return;  // the single image shows its own caption
-    additional->set_caption(directory_caption(base_caption, dir, tr(Txt::Vistrel_files), images.count()));
+    // The directory of the first tile in view names the caption; `dir` before anything is drawn.
+    const Str& shown = caption_dir.empty() ? dir : caption_dir;
+    additional->set_caption(directory_caption(base_caption, shown, tr(Txt::Vistrel_files), images.count()));
 }
 
 void C_Vistrel::save_placement() {
@@ -226,14 +237,6 @@ void C_Vistrel::save_placement() {
 void C_Vistrel::restore_placement() {
     bool was_loading = placement_loading;
     placement_loading = true;
-    if (!C_Config::open_for_read("Vistrel", area::USER, "Main")->exists("Width")) {
-        // First start: three quarters of the screen, centred, rather than a tiny window.
-        native::Screen_rect area = native::work_area(0);
-        if (area.width > 0 && area.height > 0) {
-            resize_to(sizing::SIZE_AS_IS, area.width * 3 / 4, area.height * 3 / 4);
-            move_to(positioning::CENTER_ON_SCREEN, area.x + area.width / 8, area.y + area.height / 8);
-        }
-    }
     restore_position("Vistrel", "Main", "");
     placement_loading = was_loading;
 }

@@ -11,50 +11,32 @@
 #include "runtime/localize_str.h"
 #include "support/temp_dir.h"
 #include "viewer/vistrel.h"
+#include "viewer/window_driver.h"
 
 namespace quovex {
 namespace {
 
 using test_support::Scoped_env;
-using test_support::Temp_dir;
 
-// A main window in a settings store and trash of its own; messages are recorded, not shown.
-class FileOps : public ::testing::Test {
+// A main window with its own settings and trash; messages are recorded, not shown.
+class FileOps : public test_support::Window_driver {
 protected:
-    Temp_dir dir;
-    Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
-    Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
-    DynAStr saved_arguments;
-    Ref<C_Vistrel> window;
     Ref<C_Additional_collage> ac;
 
     void SetUp() override {
-        for (int64_t i = 0; i < native::argument_count(); ++i)
-            saved_arguments.add(native::argument(i));
+        Window_driver::SetUp();
         C_Screen::current()->silent = true;
     }
     void TearDown() override {
-        if (!window.is_none()) window->destroy();
-        native::set_arguments(saved_arguments);
+        Window_driver::TearDown();
         C_Screen::current()->silent = false;
     }
-
     void open_with(std::initializer_list<std::string> args) {
-        DynAStr list{Str("/usr/bin/quovex")};
-        for (const auto& a : args) list.add(Str(a));
-        native::set_arguments(list);
-        window = C_Vistrel::create();
+        Window_driver::open_with(args);
         ac = window->additional;
     }
 
-    std::string png(const std::string& name, int64_t w, int64_t h) {
-        std::string path = dir.path(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_TRUE(C_Png::save(C_Bitmap::new_bitmap(32, w, h), Str(path)));
-        return path;
-    }
-
-    // The window in single mode on the second of three listed pictures.
+    // The window in single mode on paths[current] of a list of pictures.
     void open_list(const std::vector<std::string>& paths, int64_t current) {
         open_with({});
         for (const auto& p : paths) {
@@ -274,6 +256,15 @@ TEST_F(FileOps, DeleteMovesTheFileToTheTrashAndShowsTheNextOne) {
     EXPECT_TRUE(ac->last_message.empty());
 }
 
+TEST_F(FileOps, DeleteTakesANameWithASemicolonWhole) {
+    std::string odd = png("p/a;b.png", 3, 3), a = dir.write("p/a", "x"), b = png("p/b.png", 3, 3);
+    open_list({odd}, 0);
+    ac->delete_current();
+    EXPECT_FALSE(std::filesystem::exists(odd));
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_TRUE(std::filesystem::exists(b));
+}
+
 TEST_F(FileOps, DeleteThatFailsLeavesTheListAndSaysSo) {
     std::string photo = png("p/a.png", 3, 3);
     open_list({photo}, 0);
@@ -346,6 +337,31 @@ TEST_F(FileOps, ExploreShowsTheFileOrElseTheDirectory) {
     Scoped_env path{"PATH", dir.path("empty")};
     EXPECT_FALSE(native::show_in_file_manager(Str(dir.path()), Str(dir.path("a.png"))));
     EXPECT_FALSE(native::show_in_file_manager(Str(dir.path()), Str()));
+}
+
+TEST_F(FileOps, AControlDragCutsTheRectangleOut) {
+    native::clipboard_set_text("probe");
+    if (native::clipboard_text() != "probe") GTEST_SKIP() << "no clipboard on this platform";
+    std::string photo = png("p/a.png", 40, 30);
+    open_with({photo});
+    move_to(500, 350);
+    window->pb->paint_now();
+    rect shown = window->image_rect;
+    ASSERT_EQ(shown.width, 40);
+    double x = shown.x + 12, y = shown.y + 8;
+    mouse(event::MOUSE_DOWN, x, y, button::LMB, 0, /*ctrl=*/true);
+    mouse(event::MOUSE_MOVE, x + 10, y + 6, button::LMB, 0, /*ctrl=*/true);
+    EXPECT_TRUE(window->additional->cutting);
+    mouse(event::MOUSE_UP, x + 10, y + 6, button::LMB, 0, /*ctrl=*/true);
+    Ref<C_Image> cut = window->additional->clip_image;
+    EXPECT_FALSE(window->additional->cutting);
+    ASSERT_FALSE(cut.is_none());
+    EXPECT_EQ(window->cur_file, "<cut>");
+    EXPECT_EQ(cut->width, 10);
+    EXPECT_EQ(cut->height, 6);
+    // png() gives pixel (x, y) the blue value x + 10 y.
+    EXPECT_EQ((cut->bitmap->pixel(0, 0) >> 16) & 0xFF, 12 + 10 * 8);
+    EXPECT_EQ(window->additional->cut_source, Str(photo));
 }
 
 }  // namespace

@@ -13,49 +13,27 @@
 #include "native/system.h"
 #include "runtime/config.h"
 #include "runtime/localize_str.h"
-#include "support/temp_dir.h"
 #include "viewer/vistrel.h"
+#include "viewer/window_driver.h"
 
 namespace quovex {
 namespace {
 
-using test_support::Scoped_env;
-using test_support::Temp_dir;
-
-class Menu : public ::testing::Test {
+class Menu : public test_support::Window_driver {
 protected:
-    Temp_dir dir;
-    Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
-    Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
-    DynAStr saved_arguments;
-    Ref<C_Vistrel> window;
     Ref<C_Additional_collage> ac;
 
     void SetUp() override {
-        for (int64_t i = 0; i < native::argument_count(); ++i)
-            saved_arguments.add(native::argument(i));
+        Window_driver::SetUp();
         C_Screen::current()->silent = true;
     }
     void TearDown() override {
-        if (!window.is_none()) window->destroy();
-        native::set_arguments(saved_arguments);
+        Window_driver::TearDown();
         C_Screen::current()->silent = false;
-        C_Screen::current()->preset_menu_item = Str();
     }
-
     void open_with(std::initializer_list<std::string> args) {
-        DynAStr list{Str("/usr/bin/quovex")};
-        for (const auto& a : args) list.add(Str(a));
-        native::set_arguments(list);
-        window = C_Vistrel::create();
+        Window_driver::open_with(args);
         ac = window->additional;
-    }
-
-    std::string png(const std::string& name, int64_t w, int64_t h) {
-        std::string path = dir.path(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_TRUE(C_Png::save(C_Bitmap::new_bitmap(32, w, h), Str(path)));
-        return path;
     }
 
     // A directory view of listed entries, none of them current.
@@ -136,8 +114,8 @@ TEST_F(Menu, SingleImageMenuForAFileFromDisk) {
 }
 
 TEST_F(Menu, SingleImageMenuFollowsTheState) {
-    if (native::clipboard_set_text("probe"), native::clipboard_text() != "probe")
-        GTEST_SKIP() << "no clipboard on this platform";
+    native::clipboard_set_text("probe");
+    if (native::clipboard_text() != "probe") GTEST_SKIP() << "no clipboard on this platform";
     open_with({});
     C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 5, 5));
     choose("PASTE");

@@ -238,11 +238,13 @@ TEST_F(MainWindow, PlacementIsNotSavedWhileBorderless) {
     window->positioned = true;
     window->show();
     window->set_borderless(true);
+    // Whatever showing stored, a move while borderless leaves it alone.
+    store()->write_real("Left", -12345);
     window->on_moved();
-    EXPECT_FALSE(store()->exists("Left"));
+    EXPECT_EQ(store()->read_real("Left"), -12345);
     window->set_borderless(false);
     window->on_moved();
-    EXPECT_TRUE(store()->exists("Left"));
+    EXPECT_NE(store()->read_real("Left"), -12345);
 }
 
 TEST(Captions, TextsOfTheMainWindow) {
