@@ -69,6 +69,11 @@ Ref<C_Vistrel> open_window(const std::string& argument) {
     return window;
 }
 
+void paint(const Ref<C_Vistrel>& w) {
+    w->pb->invalidate();
+    w->pb->paint_now();
+}
+
 // Every laid-out entry in view has pixels to draw.
 bool visible_tiles_decoded(const Ref<C_Vistrel>& w) {
     rect view{0, w->scroll_y, w->view_width_px(), w->view_height_px()};
@@ -91,7 +96,7 @@ void BM_OpenLargeJpegToFittedPaint(benchmark::State& state) {
     std::string path = large_jpeg();
     for (auto _ : state) {
         Ref<C_Vistrel> window = open_window(path);
-        window->pb->paint_now();
+        paint(window);
         benchmark::DoNotOptimize(window->image_rect);
         state.PauseTiming();
         window->destroy();
@@ -108,7 +113,7 @@ void BM_OpenFolderUntilVisibleTilesDecoded(benchmark::State& state) {
         while (window->images.count() < 1000 || window->layout.built < window->images.count())
             window->deliver(event::TIMER, window->timer_1);
         do {
-            window->pb->paint_now();
+            paint(window);
             ++paints;
         } while (!visible_tiles_decoded(window));
         state.PauseTiming();
@@ -129,7 +134,7 @@ void BM_PeakMemoryScrollingTwoThousandPhotos(benchmark::State& state) {
         int64_t before = resident_kib("VmRSS:");
         double step = window->view_height_px() / 4;
         for (;;) {
-            do window->pb->paint_now();
+            do paint(window);
             while (!visible_tiles_decoded(window));
             if (window->scroll_y >= window->layout.content_height - window->view_height_px()) break;
             window->scroll_y = std::min(window->scroll_y + step,
