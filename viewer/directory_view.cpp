@@ -349,6 +349,7 @@ bool C_Vistrel::smooth_scroll_step() {
     if (b < 0 && auto_scroll) {
         timer_2->set_enabled(false);
         auto_scroll = false;
+        pb->invalidate();  // buttons, indicator and the current frame come back
         return false;
     }
     double speed = b >= 0 ? static_cast<double>(speed_table[static_cast<size_t>(b)].speed) : 0;

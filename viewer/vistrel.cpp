@@ -310,6 +310,7 @@ void C_Vistrel::on_timer() {
             bool down = sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
             if (up || down) {
                 auto_scroll = true;
+                pb->invalidate();  // the buttons and the indicator go while the view glides
                 if (!timer_2->enabled()) {
                     scroll_mark = now_date_time();
                     timer_2->set_enabled(true);

@@ -144,6 +144,17 @@ TEST_F(DirectoryView, ScrollButtonsAppearAtTheBottomWhenThereIsMoreBelow) {
     tick(window->timer_1);
     EXPECT_TRUE(window->auto_scroll);
     EXPECT_TRUE(window->timer_2->enabled());
+    // A step moves by whole pixels, in proportion to the time since the last one.
+    window->loading_allowed = true;
+    window->scroll_mark = now_date_time() - 160;
+    tick(window->timer_2);
+    EXPECT_GT(window->scroll_y, 0);
+    EXPECT_EQ(window->scroll_y, std::round(window->scroll_y));
+    // The mouse leaves the buttons: gliding stops.
+    move_to(u() / 2, h() / 2);
+    tick(window->timer_2);
+    EXPECT_FALSE(window->auto_scroll);
+    EXPECT_FALSE(window->timer_2->enabled());
 }
 
 TEST_F(DirectoryView, EntriesNotDrawnForFiftyPaintsAreReleased) {
