@@ -119,6 +119,9 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
             canvas->pen_width = 1;
             canvas->rectangle({0, lowest, width, r.top() - lowest});
         }
+        // The first entry has no room for a header above it; its directory counts as named,
+        // or the next tile of the same directory would get a header across the first one.
+        if (i == 0) header_dir = entry_dir;
         if (i >= 1 && entry_dir != header_dir) {
             header_dir = entry_dir;
             Str shown = File_path::without_trailing_separator(entry_dir);

@@ -96,6 +96,26 @@ TEST_F(DirectoryView, ThumbnailAndCaptionViewsLayOutInOneColumn) {
     EXPECT_TRUE(window->loading_allowed);
 }
 
+TEST_F(DirectoryView, HeadersNameEachNewDirectoryButNotTheFirstOnTop) {
+    struct Case {
+        const char* second;
+        bool header;
+    } cases[] = {{"/d/a/2.jpg", false}, {"/d/b/1.jpg", true}};
+    for (const auto& c : cases) {
+        open_with({});
+        add_entries({"/d/a/1.jpg", c.second}, 192);
+        window->pb->paint_now();
+        // The band just above the second tile, inside the first one, away from the frames.
+        bool lit = false;
+        for (int64_t y = 192 - window->px(15) + 2; y < 188; ++y)
+            for (int64_t x = window->px(10); x < 180; ++x)
+                lit = lit || (window->pb->buffer->pixel(x, y) & 0xFFFFFF) != 0;
+        EXPECT_EQ(lit, c.header) << c.second;
+        window->destroy();
+    }
+    open_with({});
+}
+
 TEST_F(DirectoryView, ScrollingIsClampedAndSlowNearTheCentre) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
