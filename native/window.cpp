@@ -89,6 +89,8 @@ public:
     double wheel_pending = 0;  // Qt's deltas since the last wheel event
     St_key_info key;
     bool was_shown = false;
+    QRect normal_geometry;  // the place to return to from full screen
+    bool full_screen = false;
     bool closing = false;
     int64_t alpha = 255;
     bool focus_entered = false;  // of the last KEYBOARD_FOCUS: gained (true) or lost
@@ -490,6 +492,27 @@ void set_borderless(int64_t window, bool borderless) {
     w->setWindowFlag(Qt::FramelessWindowHint, borderless);
     w->setGeometry(geometry);  // changing the flags re-creates the window: keep it in place
     if (visible) w->show();
+}
+
+void set_full_screen(int64_t window, bool on, int64_t monitor) {
+    auto* w = window_of(window);
+    if (!w) return;
+    if (on) {
+        if (!w->full_screen) w->normal_geometry = w->geometry();
+        w->full_screen = true;
+        const auto screens = QGuiApplication::screens();
+        QScreen* target = monitor >= 0 && monitor < screens.size() ? screens[static_cast<int>(monitor)]
+                                                                   : w->screen();
+        if (target && w->windowHandle()) w->windowHandle()->setScreen(target);
+        w->showFullScreen();
+        // Without a window manager the state alone changes nothing: cover the screen too.
+        if (target) w->setGeometry(target->geometry());
+    } else if (w->full_screen) {
+        w->full_screen = false;
+        w->showNormal();
+        // Without a window manager nothing else would bring the old size back.
+        if (w->normal_geometry.isValid()) w->setGeometry(w->normal_geometry);
+    }
 }
 
 void set_transparency(int64_t window, double t) {

@@ -58,6 +58,9 @@ void set_min_size(int64_t window, double width, double height);
 state window_state(int64_t window);
 void set_window_state(int64_t window, state s);
 void set_borderless(int64_t window, bool borderless);
+// The platform's full-screen state on monitor `monitor` (an index of monitor_rect; -1 = where
+// the window is); off restores the size and place the window had before.
+void set_full_screen(int64_t window, bool on, int64_t monitor);
 // 0 = opaque … 1 = invisible; alpha = 255 − round(t × 255), and alpha ≤ 0 shows opaque.
 void set_transparency(int64_t window, double t);
 int64_t transparency_alpha(int64_t window);  // 255 when opaque

@@ -62,7 +62,8 @@ public:
     Str language_submenu();
 
     // --- views (single_view.cpp, directory_view.cpp) -------------------------------------------
-    void set_full_screen(bool on);
+    // On the monitor holding the point 20 points into the window, or on `monitor` when given.
+    void set_full_screen(bool on, int64_t monitor = -1);
     // Full screen's caption, and the cut rectangle while one is dragged.
     void paint_overlay(const Ref<C_Canvas>& canvas);
     void resize_thumbnails(const point& mouse);

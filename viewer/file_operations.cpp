@@ -278,7 +278,6 @@ bool C_Additional_collage::auto_step() {
     Ref<C_Vistrel> w = window.lock();
     if (full_screen_pending) {
         if (full_screen) {
-            w->set_borderless(true);
             // Full screen goes to the monitor the mouse is on.
             point mouse = w->mouse_position();
             point origin = w->client_origin();
@@ -289,8 +288,7 @@ bool C_Additional_collage::auto_step() {
             }
             int64_t chosen =
                 monitor_holding({origin.x + mouse.x, origin.y + mouse.y, 1, 1}, monitors);
-            if (chosen >= 0) w->set_bounds(monitors[static_cast<size_t>(chosen)]);
-            set_full_screen(true);
+            set_full_screen(true, chosen);
         }
         // Cleared after set_full_screen, which asks for this step again.
         full_screen_pending = false;

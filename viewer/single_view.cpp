@@ -259,27 +259,27 @@ void C_Vistrel::enter_directory_view() {
     pb->invalidate();
 }
 
-void C_Additional_collage::set_full_screen(bool on) {
+void C_Additional_collage::set_full_screen(bool on, int64_t monitor) {
     Ref<C_Vistrel> w = window.lock();
     bool was_loading = w->placement_loading;
     w->placement_loading = true;  // these size changes are not the user's placement
     if (on) {
-        int64_t count = native::monitor_count();
-        double x = w->left() + 20, y = w->top() + 20;
-        for (int64_t i = 0; i < count; ++i) {
-            native::Screen_rect m = native::monitor_rect(i);
-            if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) {
-                w->set_bounds({m.x, m.y, m.width, m.height});
-                break;
+        if (monitor < 0) {
+            double x = w->left() + 20, y = w->top() + 20;
+            for (int64_t i = 0; i < native::monitor_count() && monitor < 0; ++i) {
+                native::Screen_rect m = native::monitor_rect(i);
+                if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) monitor = i;
             }
         }
-        w->set_state(quovex::state::MAXIMIZED);
-        w->set_borderless(true);
+        // The platform's full-screen state covers the monitor without a frame; the flag keeps
+        // the placement from being saved meanwhile.
+        w->borderless = true;
+        native::set_full_screen(w->native_id, true, monitor);
         full_screen_pending = true;
         w->tick_start();
     } else {
-        w->set_borderless(false);
-        w->set_state(quovex::state::NORMAL);
+        native::set_full_screen(w->native_id, false, -1);
+        w->borderless = false;
         w->restore_placement();
         w->C_Form::set_caption(caption);
     }

@@ -4,6 +4,7 @@
 
 #include "framework/colors.h"
 #include "framework/screen.h"
+#include "runtime/config.h"
 #include "window_driver.h"
 
 namespace quovex {
@@ -235,6 +236,24 @@ TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {
     EXPECT_EQ(window->image_rect.height, 6);
     key(vk::RETURN);  // back to a directory view stops the animation
     EXPECT_FALSE(window->timer_gif->enabled());
+}
+
+TEST_F(SingleView, FullScreenIsStoredAndKeepsTheCaptionForTheOverlay) {
+    std::string a = png("p/a.png", 4, 4);
+    open_with({a});
+    Str shown = window->caption;
+    key(vk::F1 + 10);  // F11
+    EXPECT_TRUE(window->additional->full_screen);
+    EXPECT_TRUE(window->borderless);
+    EXPECT_TRUE(C_Config::open_for_read("Vistrel", area::USER, "Main")->read_bool("Full_screen"));
+    // Captions are kept, not shown, while the screen is full.
+    window->open_file(Str(png("p/b.png", 4, 4)));
+    EXPECT_NE(window->additional->caption, shown);
+    EXPECT_EQ(window->caption, shown);
+    key(vk::F1 + 10);
+    EXPECT_FALSE(window->additional->full_screen);
+    EXPECT_FALSE(window->borderless);
+    EXPECT_EQ(window->caption, window->additional->caption);
 }
 
 TEST_F(SingleView, ImagesSteppedAwayFromGiveTheirPixelsBack) {
