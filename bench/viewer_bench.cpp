@@ -63,10 +63,7 @@ std::string photo_folder(int count) {
 
 Ref<C_Vistrel> open_window(const std::string& argument) {
     native::set_arguments(DynAStr{Str("quovex"), Str(argument)});
-    Ref<C_Vistrel> window = C_Vistrel::create();
-    window->set_client_size(sizing::SIZE_AS_IS, 1200, 750);  // 1600 × 1000 pixels at 96 ppi
-    window->layout_form();
-    return window;
+    return C_Vistrel::create();
 }
 
 void paint(const Ref<C_Vistrel>& w) {
@@ -98,12 +95,30 @@ void BM_OpenLargeJpegToFittedPaint(benchmark::State& state) {
         Ref<C_Vistrel> window = open_window(path);
         paint(window);
         benchmark::DoNotOptimize(window->image_rect);
+        state.counters["view_w"] = window->view_width_px();
+        state.counters["drawn_w"] = window->image_rect.width;
         state.PauseTiming();
         window->destroy();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenLargeJpegToFittedPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same, on until the whole image is decoded and drawn (ready for 1:1 and panning).
+void BM_OpenLargeJpegToFullPaint(benchmark::State& state) {
+    std::string path = large_jpeg();
+    for (auto _ : state) {
+        Ref<C_Vistrel> window = open_window(path);
+        paint(window);
+        window->process_messages();
+        paint(window);
+        benchmark::DoNotOptimize(window->get_current_image()->bitmap);
+        state.PauseTiming();
+        window->destroy();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLargeJpegToFullPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenFolderUntilVisibleTilesDecoded(benchmark::State& state) {
     std::string folder = photo_folder(1000);
@@ -157,6 +172,13 @@ BENCHMARK(BM_PeakMemoryScrollingTwoThousandPhotos)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Settings of our own, with the window placed at 1200 × 750 points (1600 × 1000 pixels at
+    // 96 ppi) before anything opens, as a returning user's window would be.
+    std::string config = bench_root() + "/config";
+    std::filesystem::create_directories(config + "/quovex");
+    std::ofstream(config + "/quovex/Vistrel.conf")
+        << "[Main]\nWidth=s:1200\nHeight=s:750\nCWidth=s:1200\nCHeight=s:750\nLeft=s:0\nTop=s:0\n";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     quovex::native::create_application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -154,6 +154,7 @@ bool C_Additional_collage::cut_finish() {
 
     Ref<C_Image> e = w->get_current_image();
     if (e.is_none()) return true;
+    load_image(*e);  // a reduced first decode may still be on screen
     Ref<C_Bitmap> source = shown_pixels(*e);
     if (source.is_none() || source->empty()) return true;
     double k = shown.width / static_cast<double>(source->width());

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "browse/image_loading.h"
+#include "formats/format_names.h"
+#include "formats/probe.h"
 #include "framework/colors.h"
 #include "native/system.h"
 #include "native/window.h"
@@ -99,17 +101,63 @@ rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
     return r;
 }
 
+void C_Vistrel::prepare_for_view(C_Image& entry) {
+    if (!entry.bitmap.is_none() || !entry.gif.is_none()) return;
+    Str ext = effective_extension(entry.file_name);
+    if (ext == ".jpg" || ext == ".jpeg") {
+        Image_size size = entry.width > 0 ? Image_size{entry.width, entry.height} : probe_file(entry.file_name);
+        auto w = static_cast<int64_t>(view_width_px()), h = static_cast<int64_t>(view_height_px());
+        if (w > 0 && h > 0 && size.width / 2 >= w && size.height / 2 >= h && size.width * size.height <= C_Bitmap::kMaxPixels) {
+            entry.width = size.width;  // what the full decode will give
+            entry.height = size.height;
+            load_image_fitting(entry, w, h);
+            if (!entry.thumb.is_none() && !entry.thumb->empty()) return;
+        }
+    }
+    load_image(entry);
+}
+
+void C_Vistrel::load_fully_later(const Ref<C_Image>& entry) {
+    if (full_load_pending_.lock() == entry) return;
+    full_load_pending_ = Weak<C_Image>(entry);
+    Weak<C_Vistrel> self(Ref<C_Vistrel>(this));
+    native::call_later(0, [self] {
+        Ref<C_Vistrel> w = self.lock();
+        if (w.is_none()) return;
+        Ref<C_Image> e = w->full_load_pending_.lock();
+        w->full_load_pending_ = Weak<C_Image>();
+        if (e.is_none() || !e->bitmap.is_none()) return;
+        load_image(*e);
+        w->pb->invalidate();
+    });
+}
+
 void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
     // Counted here too, so stepping through a folder gives back the images left behind.
     if (++last_paint == 0) ++last_paint;
     Ref<C_Image> entry = get_current_image();
     if (entry.is_none()) return;
+    double u = view_width_px(), h = view_height_px();
+    if (entry->bitmap.is_none() && entry->gif.is_none() && !entry->thumb.is_none() && entry->width > 0 &&
+        entry->height > 0) {
+        // The reduced decode serves while the whole image would be drawn no larger than it.
+        bool turned = entry->rotation % 2 != 0;
+        rect r = single_placement(turned ? entry->height : entry->width, turned ? entry->width : entry->height);
+        Ref<C_Bitmap> preview = transformed(*entry, entry->thumb);
+        if (r.width <= preview->width() && r.height <= preview->height()) {
+            image_rect = r;
+            draw_scaled(canvas, preview, image_rect, u, h);
+            entry->paint_mark = last_paint;
+            load_fully_later(entry);
+            return;
+        }
+    }
     load_image(*entry);
     Ref<C_Bitmap> b = entry->gif.is_none() ? entry->bitmap : entry->gif->frame_bitmap();
     if (b.is_none() || b->width() <= 0 || b->height() <= 0) return;
     b = transformed(*entry, b);
     image_rect = single_placement(b->width(), b->height());
-    draw_scaled(canvas, b, image_rect, view_width_px(), view_height_px());
+    draw_scaled(canvas, b, image_rect, u, h);
     entry->paint_mark = last_paint;
 }
 
@@ -153,6 +201,7 @@ void C_Vistrel::next_image(int64_t key) {
     }
     if (next < 0) return;
     Ref<C_Image> entry = images.get(next);
+    prepare_for_view(*entry);
     cur_file = entry->file_name;
     show_image(entry);
     start_gif_timer(entry);
@@ -163,6 +212,7 @@ void C_Vistrel::previous_image() {
     int64_t i = find_entry(cur_file);
     if (i < 1) return;
     Ref<C_Image> entry = images.get(i - 1);
+    prepare_for_view(*entry);
     cur_file = entry->file_name;
     show_image(entry);
     start_gif_timer(entry);
@@ -171,7 +221,7 @@ void C_Vistrel::previous_image() {
 
 void C_Vistrel::start_gif_timer(const Ref<C_Image>& entry) {
     if (!single) return;
-    load_image(*entry);
+    if (effective_extension(entry->file_name) == ".gif") load_image(*entry);
     if (entry->gif.is_none() || entry->gif->frame_count() <= 1) {
         timer_gif->set_enabled(false);
         return;
@@ -238,6 +288,7 @@ void C_Vistrel::set_transparency(double delta) {
 void C_Vistrel::enter_single() {
     Ref<C_Image> entry = get_current_image();
     if (entry.is_none()) return;
+    prepare_for_view(*entry);
     slideshow = false;
     single = true;
     scale = 1.0;

@@ -63,10 +63,19 @@ void C_Vistrel::load_language() {
 void C_Vistrel::after_init() {
     set_plain_columns(true);
     dialog_open->filter = kOpenFilter;
+    // The window takes its size before the first image opens: a large photo is then decoded
+    // for the view it will fill (the placement is read again in its usual place below).
+    size_for_start();
     if (native::argument_count() > 1) open_from_arguments();
     additional->load_settings();
     if (caption.empty()) additional->set_caption(base_caption + kNotice);
     set_colors(0xFF000000, 0xFFFFFF);
+    restore_placement();
+    placement_loading = false;
+    end_init();
+}
+
+void C_Vistrel::size_for_start() {
     if (!C_Config::open_for_read("Vistrel", area::USER, "Main")->exists("Width")) {
         // First start: three quarters of the screen, centred, rather than a tiny window.
         native::Screen_rect area = native::work_area(0);
@@ -76,8 +85,7 @@ void C_Vistrel::after_init() {
         }
     }
     restore_placement();
-    placement_loading = false;
-    end_init();
+    layout_form();
 }
 
 void C_Vistrel::open_from_arguments() {
@@ -140,7 +148,7 @@ void C_Vistrel::open_file(const Str& path) {
     layout.content_height = 0;
     Ref<C_Image> entry = images.get(index);
     if (entry->file_size == 0) probe_image(*entry, 0, 0);  // the caption shows the file's size
-    load_image(*entry);
+    prepare_for_view(*entry);
     if (entry->needs_full_load) return;
     if (entry->shown_width == 0 && effective_extension(path) == ".webp") load_image_fitting(*entry, 0, 0);
     additional->clip_image = Ref<C_Image>();

@@ -88,6 +88,8 @@ public:
     void init() override;
     void load_language();
     void after_init();
+    // The stored placement, or three quarters of the screen on the first start.
+    void size_for_start();
     // Interprets the argument list (command line or dropped files); item 0 is the program.
     void open_from_arguments();
     void open_file(const Str& path);
@@ -137,6 +139,9 @@ public:
     // Applies the entry's pending rotation, mirrors and inversion to its own bitmap (once per
     // change); a GIF frame is transformed as it is drawn.
     static Ref<C_Bitmap> transformed(C_Image& entry, const Ref<C_Bitmap>& source);
+    // A large JPEG about to be shown is first decoded reduced to the view (a fraction of the
+    // time); the full decode follows right after the first paint.
+    void prepare_for_view(C_Image& entry);
     void zoom_step(double x);
     void next_image(int64_t key);
     void previous_image();
@@ -202,6 +207,9 @@ public:
 
 private:
     int64_t view_zone() const;
+    // The full decode after a reduced first paint, once per entry.
+    void load_fully_later(const Ref<C_Image>& entry);
+    Weak<C_Image> full_load_pending_;
     int64_t last_zone_ = -1;
 };
 

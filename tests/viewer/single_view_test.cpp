@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "formats/jpeg.h"
 #include "framework/colors.h"
 #include "framework/screen.h"
 #include "runtime/config.h"
@@ -70,6 +71,34 @@ TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
     move_to(u() / 2, h() / 2);
     window->scale = 2;
     EXPECT_EQ(window->single_placement(200, 100).width, 400);
+}
+
+TEST_F(SingleView, ALargeJpegShowsAReducedDecodeFirstAndTheWholeRightAfter) {
+    auto b = C_Bitmap::new_bitmap(32, 1200, 900);
+    b->fill(C_Colors::RED);
+    std::filesystem::create_directories(dir.path("j"));
+    std::string photo = dir.path("j/big.jpg");
+    ASSERT_TRUE(C_Jpeg::save(b, Str(photo), 80));
+    open_with({});
+    resize_box(300, 200);
+    window->open_file(Str(photo));
+    Ref<C_Image> entry = window->get_current_image();
+    EXPECT_TRUE(entry->bitmap.is_none());
+    ASSERT_FALSE(entry->thumb.is_none());
+    EXPECT_EQ(entry->thumb->width(), 300);  // a quarter
+    EXPECT_NE(window->caption.text().find(" 1200x900 "), std::string::npos);
+    move_to(2, 2);  // near the border the whole image is fitted
+    window->pb->paint_now();
+    double f = std::min(u() / 1200, h() / 900);
+    EXPECT_EQ(window->image_rect.width, std::trunc(1200 * f));  // placed as the whole image
+    EXPECT_TRUE(entry->bitmap.is_none());
+    window->process_messages();  // the full decode follows the first paint
+    EXPECT_FALSE(entry->bitmap.is_none());
+    EXPECT_EQ(entry->bitmap->width(), 1200);
+    // With the mouse inside, the image is panned at its own size.
+    move_to(150, 100);
+    window->pb->paint_now();
+    EXPECT_EQ(window->image_rect.width, 1200);
 }
 
 TEST_F(SingleView, ZoomKeysAndWheelStepByTenPercent) {
