@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/colors.h"
-#include "window_driver.h"
+#include "viewer/window_driver.h"
 
 namespace quovex {
 namespace {

@@ -21,21 +21,6 @@ using test_support::Scoped_env;
 // A main window with its own settings and trash; messages are recorded, not shown.
 class FileOps : public test_support::Window_driver {
 protected:
-    Ref<C_Additional_collage> ac;
-
-    void SetUp() override {
-        Window_driver::SetUp();
-        C_Screen::current()->silent = true;
-    }
-    void TearDown() override {
-        Window_driver::TearDown();
-        C_Screen::current()->silent = false;
-    }
-    void open_with(std::initializer_list<std::string> args) {
-        Window_driver::open_with(args);
-        ac = window->additional;
-    }
-
     // The window in single mode on paths[current] of a list of pictures.
     void open_list(const std::vector<std::string>& paths, int64_t current) {
         open_with({});

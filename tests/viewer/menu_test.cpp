@@ -21,21 +21,6 @@ namespace {
 
 class Menu : public test_support::Window_driver {
 protected:
-    Ref<C_Additional_collage> ac;
-
-    void SetUp() override {
-        Window_driver::SetUp();
-        C_Screen::current()->silent = true;
-    }
-    void TearDown() override {
-        Window_driver::TearDown();
-        C_Screen::current()->silent = false;
-    }
-    void open_with(std::initializer_list<std::string> args) {
-        Window_driver::open_with(args);
-        ac = window->additional;
-    }
-
     // A directory view of listed entries, none of them current.
     void open_directory_view(const std::vector<std::string>& names) {
         open_with({});

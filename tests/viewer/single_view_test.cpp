@@ -6,7 +6,7 @@
 #include "framework/colors.h"
 #include "framework/screen.h"
 #include "runtime/config.h"
-#include "window_driver.h"
+#include "viewer/window_driver.h"
 
 namespace quovex {
 namespace {

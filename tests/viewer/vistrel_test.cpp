@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "viewer/captions.h"
 #include "viewer/vistrel.h"
+#include "viewer/window_driver.h"
 
 namespace quovex {
 namespace {
@@ -20,29 +21,8 @@ using test_support::Scoped_env;
 using test_support::Temp_dir;
 
 // A main window opened with the given arguments, in a settings store of its own.
-class MainWindow : public ::testing::Test {
+class MainWindow : public test_support::Window_driver {
 protected:
-    Temp_dir dir;
-    Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
-    Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
-    DynAStr saved_arguments;
-    Ref<C_Vistrel> window;
-
-    void SetUp() override {
-        for (int64_t i = 0; i < native::argument_count(); ++i) saved_arguments.add(native::argument(i));
-    }
-    void TearDown() override {
-        window->destroy();
-        native::set_arguments(saved_arguments);
-    }
-
-    void open_with(std::initializer_list<std::string> args) {
-        DynAStr list{Str("/usr/bin/quovex")};
-        for (const auto& a : args) list.add(Str(a));
-        native::set_arguments(list);
-        window = C_Vistrel::create();
-    }
-
     Ref<C_Config> store() { return C_Config::open_for_write("Vistrel", area::USER, "Main"); }
 };
 
@@ -170,11 +150,8 @@ TEST_F(MainWindow, AClickIntoTheEmptyWindowOpensTheChosenFile) {
     std::string photo = dir.write("chosen/bird.gif", "x");
     window->dialog_open->preset_answer = Str(photo);
     auto click = [&] {
-        native::Simulated_input input;
-        input.mouse = {50, 50};
-        input.pressed = button::LMB;
-        native::simulate_event(window->native_id, event::MOUSE_DOWN, window->pb->native_id, input);
-        native::simulate_event(window->native_id, event::MOUSE_UP, window->pb->native_id, input);
+        mouse(event::MOUSE_DOWN, 50, 50, button::LMB);
+        mouse(event::MOUSE_UP, 50, 50, button::LMB);
     };
     click();
     EXPECT_EQ(window->cur_file, photo);

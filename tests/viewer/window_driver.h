@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "formats/png.h"
+#include "framework/screen.h"
 #include "framework/bitmap.h"
 #include "native/system.h"
 #include "native/window.h"
@@ -25,13 +26,17 @@ protected:
     Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
     DynAStr saved_arguments;
     Ref<C_Vistrel> window;
+    Ref<C_Additional_collage> ac;  // the window's companion
 
+    // Messages are recorded by the companion, never shown: nothing waits for a click.
     void SetUp() override {
         for (int64_t i = 0; i < native::argument_count(); ++i) saved_arguments.add(native::argument(i));
+        C_Screen::current()->silent = true;
     }
     void TearDown() override {
         window->destroy();
         native::set_arguments(saved_arguments);
+        C_Screen::current()->silent = false;
     }
 
     // Opens the window on `args` with the paint box `width` × `height` pixels.
@@ -40,6 +45,7 @@ protected:
         for (const auto& a : args) list.add(Str(a));
         native::set_arguments(list);
         window = C_Vistrel::create();
+        ac = window->additional;
         resize_box(width, height);
     }
 
