@@ -189,6 +189,12 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     if (current_seen && !timer_2->enabled()) frame(canvas, current_tile, kRed, 2);
     canvas->clip = rect();
 
+    paint_scroll_controls(canvas);
+    if (loading_allowed) load_next_image(images, additional->load_position);
+}
+
+void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {
+    double height = view_height_px();
     canvas->units = units::POINTS;
     double w = pb->size('H'), h = pb->size('V');
     point m = mouse_in_box();
@@ -229,7 +235,6 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     }
     canvas->units = units::PIXELS;
     canvas->pen_width = 1;
-    if (loading_allowed) load_next_image(images, additional->load_position);
 }
 
 void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& entry, const rect& t) {

@@ -341,7 +341,7 @@ void C_Additional_collage::set_full_screen(bool on, int64_t monitor) {
 
 void C_Additional_collage::paint_overlay(const Ref<C_Canvas>& canvas) {
     Ref<C_Vistrel> w = window.lock();
-    double width = w->pb->size('H'), height = w->pb->size('V');
+    double height = w->pb->size('V');
     point m = w->mouse_in_box();
     canvas->units = units::POINTS;
     canvas->brush_style = brush_style::CLEAR_BRUSH;

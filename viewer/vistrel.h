@@ -160,6 +160,8 @@ public:
 
     // --- the directory views (directory_view.cpp) ----------------------------------------------
     void paint_directory(const Ref<C_Canvas>& canvas);
+    // The scroll indicator and the scroll buttons, in points; fills speed_table.
+    void paint_scroll_controls(const Ref<C_Canvas>& canvas);
     // Entries not drawn for a while are replaced by copies without decoded images.
     void release_unused();
     bool hover_select();

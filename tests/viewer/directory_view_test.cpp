@@ -122,8 +122,6 @@ TEST_F(DirectoryView, ScrollingIsClampedAndSlowNearTheCentre) {
     window->scroll_y = 1000;
     move_to(u() / 2, h() / 2);
     window->scroll_by(0.25);
-    double centre = native::pixels_to_points(u() / 2);
-    (void)centre;
     // Exactly in the centre the factor is 0.001 (the mouse may sit half a point off).
     EXPECT_NEAR(window->scroll_y, 1000 - h() * 0.25 * 0.001 / 2, 0.05);
     move_to(u() / 2, 1);  // at the top edge: half a view per unit
