@@ -175,9 +175,9 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
             put_text(canvas, t.x, t.y, sizes, C_Colors::WHITE);
         }
         if (shift) {
-            Str name = File_path::file_name_of(entry->file_name);
-            put_text(canvas, t.x + 2, t.y, name, C_Colors::BLACK);
-            put_text(canvas, t.x + 1, t.y - 1, name, C_Colors::WHITE);
+            Str shown_name = File_path::file_name_of(entry->file_name);
+            put_text(canvas, t.x + 2, t.y, shown_name, C_Colors::BLACK);
+            put_text(canvas, t.x + 1, t.y - 1, shown_name, C_Colors::WHITE);
         }
         entry->list_index = i;
         // The lazy loader looks ahead from the last entry drawn, in every mode.
