@@ -241,9 +241,9 @@ void C_Vistrel::gif_tick() {
     pb->invalidate();
 }
 
-void C_Vistrel::slideshow_step() {
-    if (!slideshow || !single) return;
-    if (now_date_time() - slideshow_started < slideshow_interval) return;
+bool C_Vistrel::slideshow_step() {
+    if (!slideshow || !single) return false;
+    if (now_date_time() - slideshow_started < slideshow_interval) return false;
     // One SPACE as if pressed: the next image, wrapping at the end, and a new start time.
     slideshow = false;
     St_key_info space;
@@ -253,6 +253,7 @@ void C_Vistrel::slideshow_step() {
     slideshow = true;
     slideshow_started = now_date_time();
     tick_start();
+    return true;
 }
 
 void C_Vistrel::rotate(int64_t quarter_turns) {

@@ -299,7 +299,7 @@ void C_Vistrel::on_timer() {
         return;
     }
     if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
-    slideshow_step();
+    if (slideshow_step()) return;
     recheck_step();
     bool finished = false;
     for (int64_t i = loaders.count() - 1; i >= 0; --i) {

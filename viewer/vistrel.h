@@ -147,7 +147,8 @@ public:
     void previous_image();
     void gif_tick();
     void start_gif_timer(const Ref<C_Image>& entry);
-    void slideshow_step();
+    // True when it showed the next image (the tick then ends).
+    bool slideshow_step();
     void rotate(int64_t quarter_turns);
     void toggle_flip_x();
     void toggle_flip_y();
