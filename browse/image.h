@@ -22,6 +22,9 @@ public:
     int64_t list_index = 0;
     Str file_name;
     bool needs_full_load = false;
+    // A decode of the file gave nothing: it is not read again for this entry (a broken file
+    // would otherwise be read at every paint). A fresh entry (copy, re-listing) tries again.
+    bool load_failed = false;
     double file_size = 0;
     date_time modified = 0;
     date_time created = 0;

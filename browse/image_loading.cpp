@@ -37,7 +37,7 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
 }
 
 void load_image(C_Image& entry) {
-    if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none()) return;
+    if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none() || entry.load_failed) return;
     if (effective_extension(entry.file_name) == ".gif") {
         entry.gif = C_Gif::load(entry.file_name);
     } else {
@@ -47,14 +47,17 @@ void load_image(C_Image& entry) {
     if (!entry.gif.is_none()) {
         entry.width = entry.gif->width();
         entry.height = entry.gif->height();
-    } else if (!entry.bitmap.is_none()) {
+    } else if (!entry.bitmap.is_none() && !entry.bitmap->empty()) {
         entry.width = entry.bitmap->width();
         entry.height = entry.bitmap->height();
+    } else {
+        entry.bitmap = Ref<C_Bitmap>();
+        entry.load_failed = true;
     }
 }
 
 void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
-    if (entry.is_none()) return;
+    if (entry.is_none() || entry.load_failed) return;
     if (entry.bitmap.is_none() || entry.needs_full_load) {
         Str ext = effective_extension(entry.file_name);
         bool reducible = ext == ".jpg" || ext == ".jpeg" || ext == ".png";
@@ -73,7 +76,12 @@ void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
             if (!good_enough) {
                 reduce_size reduce = d == 8 ? reduce_size::EIGH : d == 4 ? reduce_size::QUAR : reduce_size::HALF;
                 entry.thumb = load_bitmap_file(entry.file_name, reduce);
-                if (!entry.thumb.is_none()) flatten_on_black(*entry.thumb);
+                if (!entry.thumb.is_none() && !entry.thumb->empty()) {
+                    flatten_on_black(*entry.thumb);
+                } else {
+                    entry.thumb = Ref<C_Bitmap>();
+                    entry.load_failed = true;
+                }
             }
         }
     }
@@ -108,7 +116,7 @@ bool load_next_image(const Entry_list& entries, int64_t load_position) {
         if (i >= entries.count()) return false;  // the list shrank meanwhile
         Ref<C_Image> entry = entries.get(i);
         if (entry->place.width <= 0.1) return false;  // not laid out yet
-        if (!entry->thumb.is_none() || !entry->bitmap.is_none()) continue;
+        if (!entry->thumb.is_none() || !entry->bitmap.is_none() || entry->load_failed) continue;
         auto box_w = static_cast<int64_t>(entry->place.width - 2);
         auto box_h = static_cast<int64_t>(entry->place.height - 2);
         if (entry->width / 2 < box_w && entry->height / 2 < box_h) {

@@ -157,8 +157,8 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         } else if (!thumb.is_none()) {
             picture = thumb;  // a smaller decode is better than an empty tile
             from_thumb = true;
-        } else if (entry->place.height > 0.1) {
-            loading_allowed = false;
+        } else if (entry->place.height > 0.1 && !entry->load_failed) {
+            loading_allowed = false;  // a broken file does not hold up scrolling
         }
         if (!picture.is_none()) draw_tile(canvas, t, picture);
         frame(canvas, t, kSilver, 1);

@@ -131,13 +131,21 @@ TEST_F(LoadImage, ReducedLoadsPickTheLargestUsefulReduction) {
     }
 }
 
-TEST_F(LoadImage, FilesWithoutDecoderLoadNothing) {
-    for (const char* name : {"a.tif", "a.pcd", "a.part"}) {
+TEST_F(LoadImage, FilesWithoutDecoderLoadNothingAndAreNotReadAgain) {
+    for (const char* name : {"a.tif", "a.pcd", "a.part", "broken.jpg"}) {
         auto entry = C_Image::create();
         entry->file_name = Str(dir.write(name, "II*\0garbage"));
         load_image(*entry);
         EXPECT_TRUE(entry->bitmap.is_none()) << name;
         EXPECT_TRUE(entry->gif.is_none()) << name;
+        EXPECT_TRUE(entry->load_failed) << name;
+        // Mended meanwhile, the same entry does not look again; a fresh one does.
+        std::filesystem::copy_file(picture("good.png", 4, 4).text(), entry->file_name.text(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        load_image(*entry);
+        EXPECT_TRUE(entry->bitmap.is_none()) << name;
+        Ref<C_Image> fresh = entry->copy_entry();
+        EXPECT_FALSE(fresh->load_failed);
     }
 }
 
@@ -172,6 +180,21 @@ TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
     EXPECT_FALSE(entries.get(2)->bitmap.is_none() && entries.get(2)->thumb.is_none());
     EXPECT_FALSE(load_next_image(entries, -1));  // stops at the entry without a place
     EXPECT_FALSE(load_next_image(entries, 3));
+}
+
+TEST_F(LoadImage, TheLazyLoaderGoesPastABrokenFile) {
+    Entry_list entries;
+    for (const char* name : {"broken.png", "fine.png"}) {
+        auto entry = C_Image::create();
+        entry->file_name = std::string(name) == "fine.png" ? picture(name, 8, 8) : Str(dir.write(name, "not a png"));
+        entry->set_place({0, 0, 42, 32});
+        entries.add(entry);
+    }
+    EXPECT_TRUE(load_next_image(entries, -1));
+    EXPECT_TRUE(entries.get(0)->load_failed);
+    EXPECT_TRUE(load_next_image(entries, -1));
+    EXPECT_FALSE(entries.get(1)->bitmap.is_none());
+    EXPECT_FALSE(load_next_image(entries, -1));
 }
 
 }  // namespace

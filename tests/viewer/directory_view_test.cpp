@@ -76,6 +76,19 @@ TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
               C_Colors::BLACK);
 }
 
+TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
+    png("b/a.png", 30, 20);
+    dir.write("b/b.png", "not a png at all");
+    open_with({dir.path("b")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    window->pb->paint_now();
+    EXPECT_TRUE(window->images.get(1)->load_failed);
+    EXPECT_TRUE(window->loading_allowed);  // smooth scrolling is not held back by it
+    const rect& p = window->images.get(1)->place;
+    EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2), static_cast<int64_t>(p.y + p.height / 2)),
+              C_Colors::BLACK);
+}
+
 TEST_F(DirectoryView, ThumbnailAndCaptionViewsLayOutInOneColumn) {
     png("g/a.png", 10, 10);
     png("g/b.png", 10, 10);
