@@ -242,6 +242,21 @@ TEST_F(DirectoryView, HoverAndClickOpenTheTileUnderTheMouse) {
     EXPECT_FALSE(window->single);
 }
 
+TEST_F(DirectoryView, ALeftDragAtTheRightEdgeJumpsLikeAScrollBar) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg", "/d/c.jpg"}, 1000);
+    window->cur_file = "/d/a.jpg";
+    double x = u() - 5;
+    mouse(event::MOUSE_DOWN, x, 10, button::LMB);
+    move_to(x, h() / 2);
+    EXPECT_NEAR(window->scroll_y, 0.5 * 3000, 2);  // half way down the view, half the content
+    move_to(x, h());
+    EXPECT_EQ(window->scroll_y, 3000 - h());  // clamped
+    mouse(event::MOUSE_UP, x, h() / 4, button::LMB);
+    EXPECT_NEAR(window->scroll_y, 0.25 * 3000, 2);
+    EXPECT_FALSE(window->single);  // the release opens nothing
+}
+
 TEST_F(DirectoryView, ARightDragResizesThumbnails) {
     open_with({});
     add_entries({"/d/a.jpg"});
