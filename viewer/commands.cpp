@@ -218,6 +218,9 @@ void C_Vistrel::on_mouse_up() {
         return;
     }
     if (b == button::LMB) {
+        // A release whose press went elsewhere (the second click of a double click, a press
+        // outside the window) is no click.
+        if (!lmb_down) return;
         lmb_down = false;
         bool dragged = lmb_drag;
         lmb_drag = false;
@@ -263,13 +266,16 @@ void C_Vistrel::open_chosen_file() {
 void C_Vistrel::on_mouse_double_click() {
     additional->copy_file();
     if (!shift_held() || additional->single_always) return;
-    // SHIFT double click empties the window.
+    // SHIFT double click empties the window; nothing is listed again.
     dir = Str();
+    scan_dir = Str();
+    scanner = Ref<C_Rescan_dir>();
     cur_file = Str();
+    additional->clip_image = Ref<C_Image>();
     single = false;
     scanning = true;
     timer_gif->set_enabled(false);
-    timer_2->set_enabled(false);
+    stop_auto_scroll();
     slideshow = false;
     forget_list();
     pb->invalidate();

@@ -352,20 +352,24 @@ int64_t C_Vistrel::button_under_mouse() const {
     return -1;
 }
 
+void C_Vistrel::stop_auto_scroll() {
+    timer_2->set_enabled(false);
+    if (auto_scroll) pb->invalidate();  // buttons, indicator and the current frame come back
+    auto_scroll = false;
+    scroll_pending = 0;
+}
+
 bool C_Vistrel::smooth_scroll_step() {
+    if (single) return false;
     int64_t b = button_under_mouse();
-    if (b < 0 && auto_scroll) {
-        timer_2->set_enabled(false);
-        auto_scroll = false;
-        pb->invalidate();  // buttons, indicator and the current frame come back
-        return false;
-    }
+    if (b < 0 && auto_scroll) return false;
     double speed = b >= 0 ? static_cast<double>(speed_table[static_cast<size_t>(b)].speed) : 0;
     date_time now = now_date_time();
     double t = now - scroll_mark;
     scroll_mark = now;
     double step = t <= 500 ? 4 * speed * t / 16 : 4 * speed;
-    if (step == 0) return false;
+    // Two ticks within one millisecond make no step, but the button still holds the mouse.
+    if (step == 0) return speed != 0;
     if (std::fabs(step) > 1 && !loading_allowed) return true;  // visible tiles still wait for pixels
     double before = scroll_y;
     scroll_y += step;

@@ -110,6 +110,7 @@ void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const St
     c.applied_flip_x = c.applied_flip_y = c.applied_inverted = false;
     w->cur_file = pseudo_name;
     w->single = true;
+    w->stop_auto_scroll();
     w->start_gif_timer(clip_image);  // stops an animation that was playing
     w->pb->invalidate();
     w->show_image(clip_image);

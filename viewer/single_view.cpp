@@ -292,6 +292,7 @@ void C_Vistrel::enter_single() {
     prepare_for_view(*entry);
     slideshow = false;
     single = true;
+    stop_auto_scroll();
     scale = 1.0;
     show_image(entry);
     start_gif_timer(entry);

@@ -154,6 +154,7 @@ void C_Vistrel::open_file(const Str& path) {
     additional->clip_image = Ref<C_Image>();
     show_image(entry);
     single = true;
+    stop_auto_scroll();
     scale = 1.0;
     pb->invalidate();
     start_gif_timer(entry);
@@ -172,6 +173,7 @@ void C_Vistrel::open_directory(const Str& path) {
     cur_file = Str();
     single = false;
     timer_gif->set_enabled(false);
+    stop_auto_scroll();
     slideshow = false;
     forget_list();
     tick_stop();
@@ -293,7 +295,7 @@ void C_Vistrel::on_timer() {
     }
     if (sender_name() == "TIMER_2") {
         if (!smooth_scroll_step()) {
-            timer_2->set_enabled(false);
+            stop_auto_scroll();
             tick_start();
         }
         return;
@@ -308,7 +310,7 @@ void C_Vistrel::on_timer() {
             finished = true;
         }
     }
-    if (!single && !auto_scroll) {
+    if (!single) {
         int64_t b = button_under_mouse();
         if (b >= 0) {
             const scroll_button& sb = speed_table[static_cast<size_t>(b)];
@@ -317,8 +319,8 @@ void C_Vistrel::on_timer() {
             bool up = sb.speed < 0 && scroll_y > 0 && m.y < h / 4;
             bool down = sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
             if (up || down) {
+                if (!auto_scroll) pb->invalidate();  // buttons and indicator go while it glides
                 auto_scroll = true;
-                pb->invalidate();  // the buttons and the indicator go while the view glides
                 if (!timer_2->enabled()) {
                     scroll_mark = now_date_time();
                     timer_2->set_enabled(true);

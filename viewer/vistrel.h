@@ -203,6 +203,8 @@ public:
     void flash_and_close();
     // Wheel notches and scroll keys in the directory views: taken by the next timer event.
     void request_scroll(double units);
+    // Ends button scrolling and forgets scrolls not taken yet (leaving the directory views).
+    void stop_auto_scroll();
     // The entry whose tile (or caption) is under the mouse, nearest corner first; -1 for none.
     int64_t entry_at_mouse() const;
     // The open dialog of the empty window; the chosen file opens as if given on the command line.

@@ -188,6 +188,38 @@ TEST_F(DirectoryView, ScrollButtonsAppearAtTheBottomWhenThereIsMoreBelow) {
     EXPECT_FALSE(window->timer_2->enabled());
 }
 
+TEST_F(DirectoryView, OpeningAnImageStopsTheGlide) {
+    png("s/a.png", 30, 20);
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
+    window->images.get(0)->file_name = Str(dir.path("s/a.png"));
+    window->cur_file = window->images.get(0)->file_name;
+    window->auto_scroll = true;
+    window->timer_2->set_enabled(true);
+    window->scroll_pending = -3;
+    key(vk::RETURN);
+    EXPECT_TRUE(window->single);
+    EXPECT_FALSE(window->auto_scroll);
+    EXPECT_FALSE(window->timer_2->enabled());
+    EXPECT_EQ(window->scroll_pending, 0);
+}
+
+TEST_F(DirectoryView, AShiftDoubleClickEmptiesTheWindowForGood) {
+    png("e/a.png", 30, 20);
+    open_with({dir.path("e")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 1; }));
+    window->dialog_open->preset_answer = Str(png("e/other.png", 4, 4));  // must not be asked
+    mouse(event::MOUSE_DOWN, 10, 10, button::LMB);
+    mouse(event::MOUSE_UP, 10, 10, button::LMB);
+    mouse(event::MOUSE_DOUBLE_CLICK, 10, 10, button::LMB, 0, false, /*shift=*/true);
+    mouse(event::MOUSE_UP, 10, 10, button::LMB);
+    EXPECT_TRUE(window->cur_file.empty());
+    EXPECT_TRUE(window->dir.empty());
+    for (int i = 0; i < 20; ++i) tick(window->timer_1);
+    EXPECT_TRUE(window->images.empty());  // the old folder does not come back
+    EXPECT_TRUE(window->cur_file.empty());
+}
+
 TEST_F(DirectoryView, EntriesNotDrawnForFiftyPaintsAreReleased) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg", "/d/c.jpg"}, 2000);
