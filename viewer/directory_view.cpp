@@ -134,7 +134,11 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         }
         rect t = inflate(r, -1, -1);
         entry->paint_mark = last_paint;
-        if (entry->place.height > 0.1 && (!entry->thumb.is_none() || entry->bitmap.is_none())) {
+        // The thumbnail and caption lists place entries without reading them: the header
+        // gives the size (and the captions' text) before a decode is chosen.
+        if (entry->width == 0 && entry->height == 0) probe_image(*entry, 1, 1);
+        bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
+        if (has_tile && entry->place.height > 0.1 && (!entry->thumb.is_none() || entry->bitmap.is_none())) {
             if (entry->width / 2 < t.width && entry->height / 2 < t.height) {
                 if (entry->bitmap.is_none()) load_image(*entry);
             } else {
@@ -157,7 +161,7 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         } else if (!thumb.is_none()) {
             picture = thumb;  // a smaller decode is better than an empty tile
             from_thumb = true;
-        } else if (entry->place.height > 0.1 && !entry->load_failed) {
+        } else if (has_tile && entry->place.height > 0.1 && !entry->load_failed) {
             loading_allowed = false;  // a broken file does not hold up scrolling
         }
         if (!picture.is_none()) draw_tile(canvas, t, picture);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "formats/jpeg.h"
+#include "runtime/config.h"
 #include "framework/colors.h"
 #include "viewer/window_driver.h"
 
@@ -87,6 +89,25 @@ TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
     const rect& p = window->images.get(1)->place;
     EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2), static_cast<int64_t>(p.y + p.height / 2)),
               C_Colors::BLACK);
+}
+
+TEST_F(DirectoryView, ThumbnailsOfLargePhotosAreDecodedReduced) {
+    std::filesystem::create_directories(dir.path("t"));
+    for (const char* name : {"t/a.jpg", "t/b.jpg"}) {
+        auto b = C_Bitmap::new_bitmap(32, 1600, 1200);
+        ASSERT_TRUE(C_Jpeg::save(b, Str(dir.path(name)), 80));
+    }
+    // The thumbnail view from the start: its list is placed without reading any file.
+    C_Config::open_for_write("Vistrel", area::USER, "Main")->write_int("Mode", 1);
+    open_with({dir.path("t")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    window->pb->paint_now();
+    for (const auto& e : window->images) {
+        EXPECT_EQ(e->width, 1600);
+        EXPECT_TRUE(e->bitmap.is_none());  // never the whole photo for a 256-pixel tile
+        ASSERT_FALSE(e->thumb.is_none());
+        EXPECT_EQ(e->thumb->width(), 400);
+    }
 }
 
 TEST_F(DirectoryView, ThumbnailAndCaptionViewsLayOutInOneColumn) {
