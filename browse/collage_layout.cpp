@@ -233,7 +233,7 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
         sum_w += w;
         if (sum_w >= 1.2 * box.right()) break;
     }
-    if (next == j) return next;
+    // A first image that found no partner still forms a row: it is scaled like any other.
 
     // One height for the row, from the mean height scaled to fill the width, within limits so
     // a short row is not blown up nor a long one squeezed to slivers.

@@ -152,6 +152,12 @@ TEST(CollageLayout, RowsShareOneHeight) {
           {26000.0 / 91, 0, 32500.0 / 91, h},
           {58500.0 / 91, 0, 32500.0 / 91, h},
           {0, h, 400, 200}}},
+        // Nothing joins the panorama: alone in its row, it is still scaled as a row (by 1.5 at
+        // most); the last image of the directory then keeps its own tile.
+        {"a row of one",
+         false,
+         {{"/d/pano.jpg", 512, 128}, {"/d/b.jpg", 512, 384}},
+         {{0, 0, 768, 192}, {0, 192, 512, 384}}},
         // Each is raised to 53 × 53; the first counts as twice that in the mean height.
         {"tiny images",
          false,
