@@ -194,7 +194,17 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     canvas->clip = rect();
 
     paint_scroll_controls(canvas);
-    if (loading_allowed) load_next_image(images, additional->load_position);
+    if (loading_allowed && load_next_image(images, additional->load_position)) {
+        // Decoded ahead of the view: drawn or not, it gives its pixels back like a drawn one.
+        int64_t from = std::max<int64_t>(0, additional->load_position + 1);
+        for (int64_t i = from; i < std::min(images.count(), from + 10); ++i) {
+            const Ref<C_Image>& e = images.get(i);
+            if (e->paint_mark == 0 && !(e->bitmap.is_none() && e->thumb.is_none())) e->paint_mark = last_paint;
+        }
+        // The next paint decodes the next one, so the folder fills in without any input.
+        Weak<C_Vistrel> self(Ref<C_Vistrel>(this));
+        native::call_later(0, [self] { self.lock()->pb->invalidate(); });
+    }
 }
 
 void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {

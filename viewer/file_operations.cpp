@@ -335,7 +335,11 @@ void C_Additional_collage::delete_current() {
             // The layout continues from the gap: the entries after it move up into its place.
             w->layout.built = i;
             if (i < w->images.count()) w->layout.cur_rect = w->images.get(i)->place;
-            w->restart_layout();
+            if (mode == mode_view::COLLAGE) {
+                w->layout_step();
+            } else {
+                w->restart_layout();  // the lists are laid out whole, and cheaply
+            }
             if (!w->images.empty()) next = w->images.get(std::min(i, w->images.count() - 1));
         }
     }

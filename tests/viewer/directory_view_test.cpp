@@ -69,8 +69,12 @@ TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
     }));
     EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("f") + " [files:12]");
     for (const auto& e : window->images) EXPECT_GT(e->place.width, 0) << e->file_name.text();
-    // Each paint decodes what it draws; the lazy loader adds one more per paint.
-    for (int i = 0; i < 20; ++i) window->pb->paint_now();
+    // Each paint decodes what it draws; the lazy loader adds one more and asks for the next
+    // paint, so the folder fills in without any input.
+    for (int i = 0; i < 20; ++i) {
+        window->pb->paint_now();
+        window->process_messages();
+    }
     for (const auto& e : window->images) EXPECT_FALSE(e->bitmap.is_none() && e->thumb.is_none());
     // The tiles are in the buffer: the first tile's middle is not the black background.
     const rect& p = window->images.get(0)->place;
