@@ -437,7 +437,7 @@ void C_Vistrel::page_group(bool down) {
     pb->invalidate();
 }
 
-bool C_Vistrel::layout_step() {
+bool C_Vistrel::layout_step(int64_t budget_ms) {
     if (additional->mode != mode_view::COLLAGE) {
         if (layout.built < images.count()) restart_layout();
         return false;
@@ -447,15 +447,15 @@ bool C_Vistrel::layout_step() {
     layout.ppi = native::pixels_per_inch();
     layout.by_dim = additional->order == sort_by::BY_DIM;
     layout.sorter = additional;
-    bool rows = layout.build_collage_step(images);
+    bool rows = layout.build_collage_step(images, budget_ms);
     if (rows) pb->invalidate();
     return rows;
 }
 
-void C_Vistrel::restart_layout() {
+void C_Vistrel::restart_layout(int64_t budget_ms) {
     layout.built = 0;
     if (additional->mode == mode_view::COLLAGE) {
-        layout_step();
+        layout_step(budget_ms);
         return;
     }
     layout.ppi = native::pixels_per_inch();
@@ -477,7 +477,7 @@ void C_Vistrel::recheck_step() {
         }
     }
     if (layout.built < images.count()) {
-        layout_step();
+        layout_step(single ? kShortSlice : kLayoutSlice);
         return;
     }
     if (!scanning) return;
@@ -486,7 +486,7 @@ void C_Vistrel::recheck_step() {
     if (now - rescan_time > static_cast<double>(layout.built) + 200 || running) {
         int64_t before = images.count();
         scan_directory(false);
-        if (images.count() != before) layout_step();
+        if (images.count() != before) layout_step(single ? kShortSlice : kLayoutSlice);
         rescan_time = now;
     }
 }
@@ -519,13 +519,13 @@ void C_Additional_collage::resize_thumbnails(const point& mouse) {
     i = w->find_entry(w->cur_file);
     if (mode == mode_view::THUMB) {
         double offset = i >= 0 ? w->images.get(i)->place.top() - w->scroll_y : 0;
-        w->restart_layout();
+        w->restart_layout(C_Vistrel::kShortSlice);
         if (i >= 0) w->scroll_y = w->images.get(i)->place.top() - offset;
         w->clamp_scroll();
     } else {
         w->layout.collage_scale =
             w->control_held() ? 1.0 : std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
-        w->restart_layout();
+        w->restart_layout(C_Vistrel::kShortSlice);
     }
     w->pb->invalidate();
 }

@@ -228,7 +228,7 @@ void C_Vistrel::scan_directory(bool force) {
     }
     bool changed = merge_listing(images, paths, [this] { process_messages(); });
     names_dir = scan_dir;
-    if (changed) restart_layout();
+    if (changed) restart_layout(single ? kShortSlice : kLayoutSlice);
     refresh_caption_directory();
 }
 
@@ -256,7 +256,7 @@ void C_Vistrel::on_resize() {
     for (const auto& entry : images) entry->place = rect{};
     scroll_y = 0;
     layout.reset();
-    restart_layout();
+    restart_layout(kShortSlice);  // a window being resized sends many of these
     pb->invalidate();
     C_Form::on_resize();
 }

@@ -173,10 +173,13 @@ public:
     void page_group(bool down);
     int64_t dir_run_length(const Str& directory, int64_t index) const;
     bool same_directory(int64_t i, int64_t j) const;
+    // Slices of the collage: the full half second on the tick of a directory view, short ones
+    // where the user is doing something else (a single image, a drag, resizing the window).
+    static constexpr int64_t kLayoutSlice = 500, kShortSlice = 30;
     // Lays the list out afresh in the current mode (the collage continues on the tick).
-    void restart_layout();
+    void restart_layout(int64_t budget_ms = kLayoutSlice);
     // One layout slice; true when rows were added.
-    bool layout_step();
+    bool layout_step(int64_t budget_ms = kLayoutSlice);
     // Housekeeping: continue the layout, re-check the directory.
     void recheck_step();
     void clamp_scroll();
