@@ -242,6 +242,11 @@ void C_Config::write_raw(const Str& name, char kind, const std::string& text) {
     if (path.empty()) return;
     auto file = Settings_file::load(path.text());
     if (!file) return;  // unreadable: leave it alone rather than replace what we cannot see
+    // Saving a whole group of settings rewrites only what changed: each write is a synced
+    // file replacement, too slow to repeat for every unchanged value.
+    char old_kind = 0;
+    std::string old_text;
+    if (file->get(section.text(), name.text(), old_kind, old_text) && old_kind == kind && old_text == text) return;
     file->set(section.text(), name.text(), kind, text);
     file->save(path.text());
 }

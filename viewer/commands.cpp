@@ -250,9 +250,11 @@ void C_Vistrel::on_mouse_up() {
             rmb_wheel = false;
             return;
         }
-        bool dragged = lmb_drag || additional->resize_start_w != 0;
+        bool resized = additional->resize_start_w != 0;
+        bool dragged = lmb_drag || resized;
         lmb_drag = false;
         additional->resize_start_w = 0;
+        if (resized) additional->save_settings();
         if (!dragged) popup_menu(menu_text());
     }
 }

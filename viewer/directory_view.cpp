@@ -511,7 +511,7 @@ void C_Additional_collage::resize_thumbnails(const point& mouse) {
     }
     thumb_w = std::clamp<int64_t>(resize_start_w + w->px(mouse.x - w->press_point.x), 10, 2048);
     thumb_h = std::clamp<int64_t>(resize_start_h + w->px(mouse.y - w->press_point.y), 10, 1600);
-    save_settings();
+    // Stored once, when the right button is released.
     int64_t i = w->find_entry(w->cur_file);
     double height = w->view_height_px();
     rect view{0, 0, w->view_width_px(), height};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "runtime/config.h"
@@ -37,6 +38,22 @@ TEST_F(ConfigStore, ValuesOfEveryKindReadBack) {
     auto again = C_Config::open_for_read("Vistrel", area::USER, "Main");
     EXPECT_EQ(again->read_int("Mode"), 2);
     EXPECT_NE(home.read("config/quovex/Vistrel.conf").find("\nScale=s:0.5\n"), std::string::npos);
+}
+
+TEST_F(ConfigStore, WritingAnUnchangedValueLeavesTheFileAlone) {
+    auto store = C_Config::open_for_write("Same", area::USER, "Main");
+    store->write_int("Mode", 1);
+    std::string file = store->file_name().text();
+    auto stamp = [&] { return std::filesystem::last_write_time(file); };
+    auto before = stamp();
+    // Each change replaces the file; an unchanged value must not.
+    std::filesystem::last_write_time(file, before - std::chrono::hours(1));
+    auto aged = stamp();
+    store->write_int("Mode", 1);
+    EXPECT_EQ(stamp(), aged);
+    store->write_string("Mode", "1");  // another kind is a change
+    EXPECT_NE(stamp(), aged);
+    EXPECT_EQ(store->read_string("Mode"), "1");
 }
 
 TEST_F(ConfigStore, IntegersKeepTheLowThirtyTwoBitsSigned) {
