@@ -21,17 +21,6 @@ constexpr double kCaptionGapPt = 3;
 // A row box is as tall as the row needs.
 constexpr double kOpenRowHeight = 2147483647.0;
 
-// directory_part without the copy: the row builder compares it for every candidate it looks at.
-std::string_view directory_view(const Str& file_name) {
-    std::string_view path = file_name.view();
-    size_t at = path.rfind('/');
-    return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
-}
-
-bool same_directory(const C_Image& a, const C_Image& b) {
-    return directory_view(a.file_name) == directory_view(b.file_name);
-}
-
 bool same_directory(const Entry_list& entries, int64_t i, int64_t j) {
     return same_directory(*entries.get(i), *entries.get(j));
 }

@@ -52,4 +52,14 @@ bool is_image_file(const Str& file_name) {
 
 Str directory_part(const Str& file_name) { return File_path::directory_of(file_name); }
 
+std::string_view directory_view(const Str& file_name) {
+    std::string_view path = file_name.view();
+    size_t at = path.rfind('/');
+    return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
+}
+
+bool same_directory(const C_Image& a, const C_Image& b) {
+    return directory_view(a.file_name) == directory_view(b.file_name);
+}
+
 }  // namespace quovex

@@ -4,6 +4,7 @@
 // display requests, and where the current view draws it.
 
 #include <cstdint>
+#include <string_view>
 
 #include "browse/thread.h"
 #include "formats/gif.h"
@@ -56,5 +57,8 @@ bool is_image_file(const Str& file_name);
 
 // The directory part of a path, for comparing entries' directories.
 Str directory_part(const Str& file_name);
+// The same without a copy, for comparisons in loops over whole lists (valid while the name is).
+std::string_view directory_view(const Str& file_name);
+bool same_directory(const C_Image& a, const C_Image& b);
 
 }  // namespace quovex

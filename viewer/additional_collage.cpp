@@ -38,7 +38,7 @@ int64_t C_Additional_collage::compare(int64_t i, int64_t j) {
     if (order == sort_by::BY_NAME) {
         result = sign(x->file_name.text().compare(y->file_name.text()));
     } else {
-        result = sign(directory_part(x->file_name).text().compare(directory_part(y->file_name).text()));
+        result = sign(directory_view(x->file_name).compare(directory_view(y->file_name)));
         if (result == 0) {
             switch (order) {
                 case sort_by::BY_SIZE: result = sign(x->file_size - y->file_size); break;
@@ -55,7 +55,7 @@ void C_Additional_collage::swap(int64_t i, int64_t j) { window.lock()->images.sw
 
 bool C_Additional_collage::same_group(int64_t i, int64_t j) {
     const Entry_list& list = window.lock()->images;
-    return directory_part(list.get(i)->file_name) == directory_part(list.get(j)->file_name);
+    return quovex::same_directory(*list.get(i), *list.get(j));
 }
 
 void C_Additional_collage::sort_entries() {

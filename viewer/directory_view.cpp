@@ -72,12 +72,12 @@ void draw_tile(const Ref<C_Canvas>& canvas, const rect& t, const Ref<C_Bitmap>& 
 }
 
 bool C_Vistrel::same_directory(int64_t i, int64_t j) const {
-    return directory_part(images.get(i)->file_name) == directory_part(images.get(j)->file_name);
+    return quovex::same_directory(*images.get(i), *images.get(j));
 }
 
 int64_t C_Vistrel::dir_run_length(const Str& directory, int64_t index) const {
     int64_t n = 0;
-    for (int64_t i = index; i < images.count() && directory_part(images.get(i)->file_name) == directory; ++i) ++n;
+    for (int64_t i = index; i < images.count() && directory_view(images.get(i)->file_name) == directory.view(); ++i) ++n;
     return n;
 }
 
