@@ -379,7 +379,7 @@ bool C_Vistrel::smooth_scroll_step() {
     if (b < 0 && auto_scroll) return false;
     double speed = b >= 0 ? static_cast<double>(speed_table[static_cast<size_t>(b)].speed) : 0;
     date_time now = now_date_time();
-    double t = now - scroll_mark;
+    double t = std::max(0.0, now - scroll_mark);  // a clock set back makes no backward step
     scroll_mark = now;
     double step = t <= 500 ? 4 * speed * t / 16 : 4 * speed;
     // Two ticks within one millisecond make no step, but the button still holds the mouse.
