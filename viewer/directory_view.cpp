@@ -113,7 +113,9 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         if (!intersects(r, view)) continue;
         Str entry_dir = directory_part(entry->file_name);
         if (caption_dir.empty()) caption_dir = File_path::without_trailing_separator(entry_dir);
-        if (i >= 1 && lowest >= 0 && r.top() > lowest) {
+        // The bands between rows only need black when the background was not cleared (a
+        // scroll blit); otherwise they would cut the captions that reach below their rows.
+        if (blit_scrolling && i >= 1 && lowest >= 0 && r.top() > lowest) {
             canvas->brush_color = C_Colors::BLACK;
             canvas->pen_color = C_Colors::BLACK;
             canvas->pen_width = 1;
