@@ -232,11 +232,10 @@ void C_Vistrel::on_mouse_up() {
             return;
         }
         if (!single || additional->single_always) {
-            int64_t i = single ? -1 : entry_at_mouse();
-            if (i >= 0) {
-                cur_file = images.get(i)->file_name;
+            // The tile under the mouse, else the current one (framed in red), opens alone.
+            if (hover_select()) {
                 enter_single();
-            } else if (dir.empty() && cur_file.empty()) {
+            } else if (dir.empty()) {
                 open_chosen_file();
             }
         } else if (!dir.empty()) {
