@@ -95,6 +95,50 @@ TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
               C_Colors::BLACK);
 }
 
+TEST_F(DirectoryView, AFolderOfDamagedFilesIsShownInEveryViewWithoutHarm) {
+    // Random bytes and cut-off pictures under every extension the viewer lists.
+    std::string png_bytes = dir.read(png("src.png", 40, 30).substr(dir.path().size() + 1));
+    auto jpeg = C_Bitmap::new_bitmap(32, 40, 30);
+    ASSERT_TRUE(C_Jpeg::save(jpeg, Str(dir.path("src.jpg")), 80));
+    std::string jpeg_bytes = dir.read("src.jpg");
+    uint32_t seed = 12345;
+    auto noise = [&](size_t n) {
+        std::string out(n, '\0');
+        for (auto& c : out) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+        return out;
+    };
+    int count = 0;
+    for (const char* ext : {".jpg", ".png", ".gif", ".bmp", ".webp", ".tga", ".psd", ".pcx", ".ico"}) {
+        dir.write("bad/noise" + std::string(ext), noise(300));
+        dir.write("bad/empty" + std::string(ext), "");
+        count += 2;
+    }
+    dir.write("bad/cut.png", png_bytes.substr(0, png_bytes.size() / 2));
+    dir.write("bad/cut.jpg", jpeg_bytes.substr(0, jpeg_bytes.size() / 2));
+    count += 2;
+    open_with({dir.path("bad")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == count && window->layout.built == count; }));
+    for (const char* view : {"VIEW_THUM", "VIEW_TEXT", "VIEW_COLL"}) {
+        window->item_name = view;
+        window->deliver(event::MENU, Ref<C_Control>());
+        for (int i = 0; i < 3; ++i) {
+            window->pb->invalidate();
+            window->pb->paint_now();
+            window->process_messages();
+        }
+        EXPECT_TRUE(window->loading_allowed) << view;
+    }
+    window->cur_file = window->images.get(0)->file_name;
+    key(vk::RETURN);
+    ASSERT_TRUE(window->single);
+    for (int i = 0; i < count; ++i) {
+        key(vk::RIGHT);
+        window->pb->paint_now();
+        key(vk::DOWN);
+    }
+    EXPECT_EQ(window->cur_file, window->images.get(count - 1)->file_name);
+}
+
 TEST_F(DirectoryView, ThumbnailsOfLargePhotosAreDecodedReduced) {
     std::filesystem::create_directories(dir.path("t"));
     for (const char* name : {"t/a.jpg", "t/b.jpg"}) {
