@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "browse/collage_layout.h"
 #include "formats/png.h"
 #include "framework/bitmap.h"
@@ -82,37 +83,25 @@ struct Size {
 
 // 10,000 PNGs copied from a few samples, written once for the whole program and removed at
 // exit.
-class Folder {
+class Folder : public quovex::bench::Bench_folder {
 public:
-    explicit Folder(const std::vector<Size>& sizes) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quovex-layout-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        path_ = pattern;
+    explicit Folder(const std::vector<Size>& sizes) : Bench_folder("quovex-layout") {
+        if (path().empty()) return;
         std::vector<std::string> samples;
         for (const auto& size : sizes) {
-            std::string sample = path_ + "/sample" + std::to_string(samples.size()) + ".png";
+            std::string sample = path() + "/sample" + std::to_string(samples.size()) + ".png";
             auto bitmap = quovex::C_Bitmap::new_bitmap(32, size.w, size.h);
             if (!quovex::C_Png::save(bitmap, Str(sample))) return;
             samples.push_back(sample);
         }
         for (int i = 0; i < kEntries; ++i) {
-            std::string dir = path_ + "/" + directory_of_entry(i);
+            std::string dir = path() + "/" + directory_of_entry(i);
             std::filesystem::create_directories(dir);
             names_.push_back(dir + "/" + std::to_string(i) + ".png");
             std::filesystem::copy_file(samples[static_cast<size_t>(i * 7) % samples.size()],
                                        names_.back());
         }
     }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::vector<std::string>& names() const { return names_; }
-
-private:
-    std::string path_;
-    std::vector<std::string> names_;
 };
 
 // Icons (all below the 53-pixel smallest side, so each is its own row with BY_DIM: the mean

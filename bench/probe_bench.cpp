@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "formats/probe.h"
 
 namespace {
@@ -46,28 +47,16 @@ std::string camera_jpeg(int width, int height) {
 }
 
 // The folder is written once for the whole program and removed at exit.
-class Folder {
+class Folder : public quovex::bench::Bench_folder {
 public:
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quovex-probe-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        path_ = pattern;
+    Folder() : Bench_folder("quovex-probe") {
+        if (path().empty()) return;
         for (int i = 0; i < kFiles; ++i) {
-            names_.push_back(path_ + "/IMG_" + std::to_string(1000 + i) + ".JPG");
+            names_.push_back(path() + "/IMG_" + std::to_string(1000 + i) + ".JPG");
             std::ofstream(names_.back(), std::ios::binary)
                 << camera_jpeg(6000 - i % 7, 4000 + i % 5);
         }
     }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::vector<std::string>& names() const { return names_; }
-
-private:
-    std::string path_;
-    std::vector<std::string> names_;
 };
 
 const Folder& folder() {
