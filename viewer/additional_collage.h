@@ -64,6 +64,8 @@ public:
     // --- views (single_view.cpp, directory_view.cpp) -------------------------------------------
     // On the monitor holding the point 20 points into the window, or on `monitor` when given.
     void set_full_screen(bool on, int64_t monitor = -1);
+    // The first monitor holding the screen point (points), or -1.
+    static int64_t monitor_at(double x, double y);
     // Full screen's caption, and the cut rectangle while one is dragged.
     void paint_overlay(const Ref<C_Canvas>& canvas);
     void resize_thumbnails(const point& mouse);

@@ -24,11 +24,6 @@ constexpr int64_t kYellow = static_cast<int32_t>(0xFF00FFFF);
 
 Str whole(double v) { return Str(std::to_string(static_cast<int64_t>(v))); }
 
-void put_text(const Ref<C_Canvas>& canvas, double x, double y, const Str& text, int64_t color) {
-    canvas->pen_color = color;
-    canvas->text_out({x, y}, text);
-}
-
 // The frame around a tile: `width` pixels drawn just outside `t`.
 void frame(const Ref<C_Canvas>& canvas, const rect& t, int64_t color, double width) {
     canvas->brush_style = brush_style::CLEAR_BRUSH;
@@ -50,6 +45,11 @@ void arrow(const Ref<C_Canvas>& canvas, const scroll_button& b) {
 }
 
 }  // namespace
+
+void put_text(const Ref<C_Canvas>& canvas, double x, double y, const Str& text, int64_t color) {
+    canvas->pen_color = color;
+    canvas->text_out({x, y}, text);
+}
 
 rect tile_source(const rect& t, double bw, double bh) {
     if (t.width <= 0 || t.height <= 0 || bw <= 0 || bh <= 0) return {0, 0, bw, bh};
@@ -373,6 +373,23 @@ void C_Vistrel::stop_auto_scroll() {
     if (auto_scroll) pb->invalidate();  // buttons, indicator and the current frame come back
     auto_scroll = false;
     scroll_pending = 0;
+}
+
+void C_Vistrel::start_button_scroll() {
+    int64_t b = single ? -1 : button_under_mouse();
+    if (b < 0) return;
+    const scroll_button& sb = speed_table[static_cast<size_t>(b)];
+    point m = mouse_in_box();
+    double h = pb->size('V');
+    bool up = sb.speed < 0 && scroll_y > 0 && m.y < h / 4;
+    bool down = sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
+    if (!up && !down) return;
+    if (!auto_scroll) pb->invalidate();  // buttons and indicator go while it glides
+    auto_scroll = true;
+    if (!timer_2->enabled()) {
+        scroll_mark = now_date_time();
+        timer_2->set_enabled(true);
+    }
 }
 
 bool C_Vistrel::smooth_scroll_step() {

@@ -283,14 +283,7 @@ bool C_Additional_collage::auto_step() {
             // Full screen goes to the monitor the mouse is on.
             point mouse = w->mouse_position();
             point origin = w->client_origin();
-            std::vector<rect> monitors;
-            for (int64_t i = 0; i < native::monitor_count(); ++i) {
-                native::Screen_rect m = native::monitor_rect(i);
-                monitors.push_back({m.x, m.y, m.width, m.height});
-            }
-            int64_t chosen =
-                monitor_holding({origin.x + mouse.x, origin.y + mouse.y, 1, 1}, monitors);
-            set_full_screen(true, chosen);
+            set_full_screen(true, monitor_at(origin.x + mouse.x, origin.y + mouse.y));
         }
         // Cleared after set_full_screen, which asks for this step again.
         full_screen_pending = false;

@@ -72,10 +72,9 @@ Ref<C_Bitmap> C_Vistrel::transformed(C_Image& entry, const Ref<C_Bitmap>& source
 
 rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
     double u = view_width_px(), h = view_height_px();
-    point mp = mouse_in_box();
-    point m{static_cast<double>(px(mp.x)), static_cast<double>(px(mp.y))};
+    point m;
+    bool inside = mouse_in_inner_area(&m);
     double edge = static_cast<double>(px(25));
-    bool inside = m.x >= edge && m.y >= edge && m.x <= u - edge && m.y <= h - edge;
     bool ctrl = control_held();
     double bw = static_cast<double>(image_w), bh = static_cast<double>(image_h);
     if (inside && (bw * scale >= u || bh * scale >= h) && !ctrl) {
@@ -166,12 +165,7 @@ void C_Vistrel::zoom_step(double x) {
         request_scroll(x);
         return;
     }
-    point mp = mouse_in_box();
-    double u = view_width_px(), h = view_height_px();
-    double mx = static_cast<double>(px(mp.x)), my = static_cast<double>(px(mp.y));
-    double edge = static_cast<double>(px(25));
-    bool inside = mx >= edge && my >= edge && mx <= u - edge && my <= h - edge;
-    if (rmb_down || !inside) {
+    if (rmb_down || !mouse_in_inner_area()) {
         rmb_wheel = true;  // the right button's release shows no menu
         if (x > 0) {
             previous_image();
@@ -312,18 +306,20 @@ void C_Vistrel::enter_directory_view() {
     pb->invalidate();
 }
 
+int64_t C_Additional_collage::monitor_at(double x, double y) {
+    for (int64_t i = 0; i < native::monitor_count(); ++i) {
+        native::Screen_rect m = native::monitor_rect(i);
+        if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) return i;
+    }
+    return -1;
+}
+
 void C_Additional_collage::set_full_screen(bool on, int64_t monitor) {
     Ref<C_Vistrel> w = window.lock();
     bool was_loading = w->placement_loading;
     w->placement_loading = true;  // these size changes are not the user's placement
     if (on) {
-        if (monitor < 0) {
-            double x = w->left() + 20, y = w->top() + 20;
-            for (int64_t i = 0; i < native::monitor_count() && monitor < 0; ++i) {
-                native::Screen_rect m = native::monitor_rect(i);
-                if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) monitor = i;
-            }
-        }
+        if (monitor < 0) monitor = monitor_at(w->left() + 20, w->top() + 20);
         // The platform's full-screen state covers the monitor without a frame; the flag keeps
         // the placement from being saved meanwhile.
         w->borderless = true;
@@ -347,17 +343,13 @@ void C_Additional_collage::paint_overlay(const Ref<C_Canvas>& canvas) {
     point m = w->mouse_in_box();
     canvas->units = units::POINTS;
     canvas->brush_style = brush_style::CLEAR_BRUSH;
-    auto put = [&](double x, double y, const Str& text, int64_t color) {
-        canvas->pen_color = color;
-        canvas->text_out({x, y}, text);
-    };
     if (full_screen && (m.y < height / 10 || m.y > height * 9 / 10)) {
         // The caption goes to the edge away from the mouse, with a two-pixel black shadow.
         double y = m.y > height / 2 ? 2 : height - 20;
         canvas->set_font(C_Font::new_font("Arial", 16));
-        put(5, y + 1, caption, C_Colors::BLACK);
-        put(4, y, caption, C_Colors::BLACK);
-        put(3, y - 1, caption, C_Colors::WHITE);
+        put_text(canvas, 5, y + 1, caption, C_Colors::BLACK);
+        put_text(canvas, 4, y, caption, C_Colors::BLACK);
+        put_text(canvas, 3, y - 1, caption, C_Colors::WHITE);
     }
     if (cutting) {
         rect r = cut_rect;
@@ -368,7 +360,7 @@ void C_Additional_collage::paint_overlay(const Ref<C_Canvas>& canvas) {
         canvas->rectangle(r);
         canvas->set_font(C_Font::new_font("Arial", 8));
         auto whole = [](double v) { return std::to_string(static_cast<int64_t>(std::trunc(std::fabs(v)))); };
-        put(0, height - 8, Str(whole(cut_rect.width) + " x " + whole(cut_rect.height)), C_Colors::WHITE);
+        put_text(canvas, 0, height - 8, Str(whole(cut_rect.width) + " x " + whole(cut_rect.height)), C_Colors::WHITE);
     }
     canvas->units = units::PIXELS;
 }

@@ -124,9 +124,7 @@ void C_Vistrel::open_file(const Str& path) {
     if (d != dir || dir.empty() || (images.count() == 1 && cur_file.starts_with("<clip"))) {
         dir = d;
         scan_dir = d;
-        images.clear();
-        loaders.clear();
-        layout.reset();
+        forget_list();  // the new directory is listed afresh on the tick
         additional->clip_image = Ref<C_Image>();
         additional->auto_save = false;
     }
@@ -187,7 +185,6 @@ void C_Vistrel::open_directory(const Str& path) {
 void C_Vistrel::forget_list() {
     names_dir = Str();
     caption_dir = Str();
-    loaders.clear();
     scroll_y = 0;
     layout.reset();
     images.clear();
@@ -303,35 +300,11 @@ void C_Vistrel::on_timer() {
     if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
     if (slideshow_step()) return;
     recheck_step();
-    bool finished = false;
-    for (int64_t i = loaders.count() - 1; i >= 0; --i) {
-        if (loaders.get(i)->is_finished()) {
-            loaders.remove(i, 1);
-            finished = true;
-        }
-    }
-    if (!single) {
-        int64_t b = button_under_mouse();
-        if (b >= 0) {
-            const scroll_button& sb = speed_table[static_cast<size_t>(b)];
-            point m = mouse_in_box();
-            double h = pb->size('V');
-            bool up = sb.speed < 0 && scroll_y > 0 && m.y < h / 4;
-            bool down = sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
-            if (up || down) {
-                if (!auto_scroll) pb->invalidate();  // buttons and indicator go while it glides
-                auto_scroll = true;
-                if (!timer_2->enabled()) {
-                    scroll_mark = now_date_time();
-                    timer_2->set_enabled(true);
-                }
-            }
-        }
-    }
+    start_button_scroll();
     tick_start();
     point m = mouse_in_box();
     bool outside = m.x < 0 || m.y < 0 || m.x > pb->size('H') || m.y > pb->size('V');
-    if (finished || (single && !fitted && outside)) pb->invalidate();
+    if (single && !fitted && outside) pb->invalidate();
     double idle_ms = now_date_time() - last_hover;
     if (idle_ms > 200 && !lmb_down && !rmb_down && !lmb_drag && !auto_scroll && !single) hover_select();
 }
@@ -367,6 +340,14 @@ point C_Vistrel::mouse_in_box() const {
     native::Point m = native::mouse_position(native_id);
     native::Point o = native::control_origin(pb->native_id);
     return {m.x - o.x, m.y - o.y};
+}
+
+bool C_Vistrel::mouse_in_inner_area(point* at) const {
+    point mp = mouse_in_box();
+    point m{static_cast<double>(px(mp.x)), static_cast<double>(px(mp.y))};
+    if (at) *at = m;
+    double edge = static_cast<double>(px(25)), u = view_width_px(), h = view_height_px();
+    return m.x >= edge && m.y >= edge && m.x <= u - edge && m.y <= h - edge;
 }
 
 bool C_Vistrel::control_held() const { return native::held_keys().ctrl; }

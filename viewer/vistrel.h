@@ -49,7 +49,6 @@ public:
     date_time scroll_mark = 0;
     Ref<C_Rescan_dir> scanner;
     Str names_dir;  // the directory whose listing was last merged
-    DynAObj<Ref<C_Thread>> loaders;
     // The collage layout's state: built, content_height, cur_rect, collage_scale, row_first.
     Collage_layout layout;
     bool single = false;
@@ -129,6 +128,9 @@ public:
     double view_height_px() const;
     // The mouse relative to the paint box, in points.
     point mouse_in_box() const;
+    // Whether the mouse is inside the paint box less a 25-point border, where the single image
+    // zooms and pans; `at` gets the mouse in pixels.
+    bool mouse_in_inner_area(point* at = nullptr) const;
     bool control_held() const;
     bool shift_held() const;
 
@@ -168,6 +170,8 @@ public:
     bool hover_select();
     void scroll_by(double x);
     bool smooth_scroll_step();
+    // On the tick: the mouse resting on a scroll button with content that way starts gliding.
+    void start_button_scroll();
     int64_t button_under_mouse() const;
     void jump_scroll();
     void page_group(bool down);
@@ -221,6 +225,8 @@ private:
     int64_t last_zone_ = -1;
 };
 
+// Text at (x, y) in the canvas's units and font, in `color`.
+void put_text(const Ref<C_Canvas>& canvas, double x, double y, const Str& text, int64_t color);
 // Draws `b` into the tile `t`, stretched when the aspect ratios are within 10 %, else its
 // centre part with the tile's aspect ratio: the tile is always filled.
 void draw_tile(const Ref<C_Canvas>& canvas, const rect& t, const Ref<C_Bitmap>& b);
