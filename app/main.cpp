@@ -36,5 +36,6 @@ int main(int argc, char** argv) {
     }
     quovex::native::set_program_arguments(argc, argv);
     quovex::native::create_application(argc, argv);
+    quovex::native::quit_on_termination_signals();
     return quovex::C_Vistrel::start();
 }

@@ -22,12 +22,10 @@ rect union_of(const rect& a, const rect& b) {
 }  // namespace
 
 int64_t C_Paintbox::points_to_device(double v) const {
-    return static_cast<int64_t>(std::lround(v / 72.0 * native::pixels_per_inch() * native::panel_pixel_ratio(native_id)));
+    return static_cast<int64_t>(std::lround(v / 72.0 * native::pixels_per_inch()));
 }
 
-double C_Paintbox::device_to_points(double v) const {
-    return v * 72.0 / (native::pixels_per_inch() * native::panel_pixel_ratio(native_id));
-}
+double C_Paintbox::device_to_points(double v) const { return native::pixels_to_points(v); }
 
 double C_Paintbox::size(char axis) const {
     int64_t px = axis == 'H' ? native::panel_width_px(native_id) : native::panel_height_px(native_id);
@@ -151,7 +149,7 @@ void C_Paintbox::before_paint() {
         fresh = true;
     }
     canvas = buffer->canvas();
-    canvas->ppi = native::pixels_per_inch() * native::panel_pixel_ratio(native_id);
+    canvas->ppi = native::pixels_per_inch();
     if (needs_paint) {
         if (fresh) {
             canvas->brush_color = background_color();

@@ -1,6 +1,10 @@
 #include "native/application.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quovex::native {
 
@@ -16,6 +20,36 @@ int run_application() { return application_exists() ? QApplication::exec() : 0; 
 
 void quit_application() {
     if (application_exists()) QApplication::quit();
+}
+
+namespace {
+
+// A signal handler may only do async-signal-safe work: it writes one byte into a pipe whose
+// other end the event loop watches.
+int signal_pipe[2] = {-1, -1};
+
+void on_termination_signal(int) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(signal_pipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void quit_on_termination_signals() {
+    if (!application_exists() || signal_pipe[0] >= 0) return;
+    if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte;
+        while (::read(signal_pipe[0], &byte, 1) > 0) {
+        }
+        quit_application();
+    });
+    struct sigaction action = {};
+    action.sa_handler = on_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 void process_pending_events() {

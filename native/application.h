@@ -9,6 +9,9 @@ bool application_exists();
 // Runs the event loop until the last window closes or quit_application() is called.
 int run_application();
 void quit_application();
+// SIGTERM, SIGINT and SIGHUP (a session that ends, Ctrl+C in a terminal) end the event loop
+// as a normal quit does, so the program closes its windows and exits with status 0.
+void quit_on_termination_signals();
 // Delivers the events that are waiting, without blocking.
 void process_pending_events();
 

@@ -2,8 +2,14 @@
 // Platform objects are known to the layers above only by integer handles into tables like
 // this one. Handle 0 is never used, so 0 means "none"; an operation on 0 or on a freed slot
 // finds nothing and does nothing.
+//
+// Qt objects are held through QPointer: Qt frees a window's children with the window, and a
+// slot must then read as empty rather than keep a dangling pointer for a later call to act on.
 
+#include <QObject>
+#include <QPointer>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace quovex::native {
@@ -25,7 +31,8 @@ public:
     }
 
     T* get(int64_t handle) const {
-        return handle > 0 && handle < static_cast<int64_t>(slots_.size()) ? slots_[handle] : nullptr;
+        if (handle <= 0 || handle >= static_cast<int64_t>(slots_.size())) return nullptr;
+        return slots_[handle];
     }
 
     void remove(int64_t handle) {
@@ -44,7 +51,8 @@ public:
     }
 
 private:
-    std::vector<T*> slots_;
+    using Slot = std::conditional_t<std::is_base_of_v<QObject, T>, QPointer<T>, T*>;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace quovex::native

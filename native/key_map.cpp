@@ -1,6 +1,8 @@
 #include "native/key_map.h"
 
 #include <Qt>
+#include <iterator>
+#include <string_view>
 
 #include "native/events.h"
 
@@ -50,6 +52,30 @@ int64_t virtual_key_of(int qt_key, bool keypad) {
     for (const auto& p : table)
         if (p.qt == qt_key) return p.code;
     return 0;
+}
+
+namespace {
+
+// The letter or digit at a native key code on a US keyboard, 0 for other keys. The codes of
+// the alphanumeric block are the same in the evdev and the older XFree86 key code sets.
+int64_t us_key_at(uint32_t code) {
+    static constexpr const char* rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static constexpr uint32_t firsts[] = {10, 24, 38, 52};
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        std::string_view row = rows[r];
+        if (code >= firsts[r] && code < firsts[r] + row.size()) return row[code - firsts[r]];
+    }
+    return 0;
+}
+
+}  // namespace
+
+int64_t virtual_key_of(int qt_key, bool keypad, uint32_t native_key_code) {
+    int64_t place = keypad ? 0 : us_key_at(native_key_code);
+    // The digit row gives digits in every layout (AZERTY types "&", "é" … there unshifted).
+    if (place >= '0' && place <= '9') return place;
+    int64_t code = virtual_key_of(qt_key, keypad);
+    return code != 0 ? code : place;
 }
 
 }  // namespace quovex::native

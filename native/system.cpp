@@ -1,4 +1,5 @@
 #include "native/system.h"
+#include "native/units.h"
 
 #include <sys/utsname.h>
 #include <cctype>
@@ -72,8 +73,8 @@ QScreen* screen_at(int64_t i) {
 }
 
 Screen_rect to_points(const QRect& r) {
-    return {pixels_to_points(r.x()), pixels_to_points(r.y()), pixels_to_points(r.width()),
-            pixels_to_points(r.height())};
+    return {points_from_logical(r.x()), points_from_logical(r.y()), points_from_logical(r.width()),
+            points_from_logical(r.height())};
 }
 
 bool looks_like_url(const Str& text) {
@@ -198,12 +199,36 @@ Str system_name() {
 
 // ---- units and monitors ---------------------------------------------------------------------
 
-double pixels_per_inch() {
+double logical_pixels_per_inch() {
     if (!gui_exists()) return 96;
     QScreen* screen = QGuiApplication::primaryScreen();
     double ppi = screen ? screen->logicalDotsPerInchX() : 0;
     return std::isfinite(ppi) && ppi > 0 ? ppi : 96;
 }
+
+double device_pixel_ratio() {
+    if (!gui_exists()) return 1;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    double ratio = screen ? screen->devicePixelRatio() : 0;
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 1;
+}
+
+double pixels_per_inch() { return logical_pixels_per_inch() * device_pixel_ratio(); }
+
+int logical_from_device(int64_t device_px) {
+    double v = std::nearbyint(static_cast<double>(device_px) / device_pixel_ratio());
+    return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+int64_t device_from_logical(double logical_px) {
+    return static_cast<int64_t>(std::nearbyint(logical_px * device_pixel_ratio()));
+}
+
+int logical_from_points(double points) {
+    return static_cast<int>(std::clamp<int64_t>(points_to_pixels_at(points, logical_pixels_per_inch()), -1000000000, 1000000000));
+}
+
+double points_from_logical(double logical_px) { return pixels_to_points_at(logical_px, logical_pixels_per_inch()); }
 
 int64_t points_to_pixels_at(double v, double ppi) {
     if (std::isnan(v)) return 0;

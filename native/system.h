@@ -20,8 +20,13 @@ Str os_release_name(std::string_view os_release);
 // Kernel, distribution and machine, e.g. "Linux 6.1.0 (Debian GNU/Linux 12 (bookworm)) x86_64".
 Str system_name();
 
-// The primary screen's horizontal logical pixels per inch; 96 without a screen.
+// Pixels are device pixels everywhere above this layer: the primary screen's horizontal
+// logical pixels per inch times its device-pixel ratio (192 on a 200 % screen); 96 without a
+// screen. This is the one scale between points and pixels; native/ turns device pixels into
+// the platform's logical coordinates where it hands them on.
 double pixels_per_inch();
+// Device pixels per logical platform pixel of the primary screen (1 without a screen).
+double device_pixel_ratio();
 // The whole part of v × ppi / 72 + 0.000001 (the small addition keeps 56.99999… from losing a
 // pixel); +infinity gives 1000000, −infinity and NaN 0.
 int64_t points_to_pixels(double v);

@@ -31,6 +31,7 @@
 #include "native/handle_table.h"
 #include "native/key_map.h"
 #include "native/system.h"
+#include "native/units.h"
 #include "native/window_table.h"
 
 namespace quovex::native {
@@ -43,8 +44,9 @@ using Event = quovex::event;
 QString q(const Str& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.byte_length())); }
 Str s(const QString& q) { return Str(q.toUtf8().toStdString()); }
 
-int px(double points) { return static_cast<int>(points_to_pixels(points)); }
-double pt(double pixels) { return pixels_to_points(pixels); }
+// Qt's logical coordinates from and to points.
+int px(double points) { return logical_from_points(points); }
+double pt(double pixels) { return points_from_logical(pixels); }
 
 // Colours are 0xAABBGGRR values of which the low 24 bits count.
 QColor color_of(int64_t c) {
@@ -63,8 +65,6 @@ button button_of(Qt::MouseButton b) {
 
 Held_keys held;
 
-class Zant_window;
-Handle_table<Zant_window> windows;
 Handle_table<QWidget> columns;
 Handle_table<QWidget> controls;
 Handle_table<QTimer> timers;
@@ -154,7 +154,7 @@ protected:
         key = St_key_info();
         fill_modifiers(e->modifiers());
         key.toggled = false;
-        set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier));
+        set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier, e->nativeScanCode()));
         bool handled = deliver(Event::KEY_DOWN, focused_control()) || key.handled;
         if (handled) return;
         QString text = e->text();
@@ -173,7 +173,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override {
         key = St_key_info();
         fill_modifiers(e->modifiers());
-        set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier));
+        set_key_from_virtual(key, virtual_key_of(e->key(), e->modifiers() & Qt::KeypadModifier, e->nativeScanCode()));
         deliver(Event::KEY_UP);
     }
     void resizeEvent(QResizeEvent*) override {
@@ -217,6 +217,8 @@ protected:
         deliver(Event::COMMAND);
     }
 };
+
+Handle_table<Zant_window> windows;
 
 Zant_window* window_of(int64_t handle) { return windows.get(handle); }
 
@@ -642,20 +644,24 @@ int64_t create_column(int64_t window, int64_t parent, const Str& name, double wi
     return columns.add_low(column);
 }
 
+// Device pixels of the layers above to Qt's logical pixels, and back.
+QRect logical_rect(int64_t x, int64_t y, int64_t width, int64_t height) {
+    return QRect(QPoint(logical_from_device(x), logical_from_device(y)),
+                 QPoint(logical_from_device(x + width) - 1, logical_from_device(y + height) - 1));
+}
+
 void set_column_geometry_px(int64_t column, int64_t x, int64_t y, int64_t width, int64_t height) {
-    if (auto* c = columns.get(column))
-        c->setGeometry(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                       static_cast<int>(height));
+    if (auto* c = columns.get(column)) c->setGeometry(logical_rect(x, y, width, height));
 }
 
 int64_t column_width_px(int64_t column) {
     auto* c = columns.get(column);
-    return c ? c->width() : 0;
+    return c ? device_from_logical(c->width()) : 0;
 }
 
 int64_t column_height_px(int64_t column) {
     auto* c = columns.get(column);
-    return c ? c->height() : 0;
+    return c ? device_from_logical(c->height()) : 0;
 }
 
 void set_column_visible(int64_t column, bool visible) {
@@ -741,19 +747,17 @@ void destroy_control(int64_t control) {
 }
 
 void set_control_geometry_px(int64_t control, int64_t x, int64_t y, int64_t width, int64_t height) {
-    if (auto* c = controls.get(control))
-        c->setGeometry(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                       static_cast<int>(height));
+    if (auto* c = controls.get(control)) c->setGeometry(logical_rect(x, y, width, height));
 }
 
 int64_t control_preferred_width_px(int64_t control) {
     auto* c = controls.get(control);
-    return c ? c->sizeHint().width() : 0;
+    return c ? device_from_logical(c->sizeHint().width()) : 0;
 }
 
 int64_t control_preferred_height_px(int64_t control) {
     auto* c = controls.get(control);
-    return c ? c->sizeHint().height() : 0;
+    return c ? device_from_logical(c->sizeHint().height()) : 0;
 }
 
 void set_control_text(int64_t control, const Str& text) {
@@ -879,22 +883,17 @@ void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t 
     // Wraps the caller's rows: no copy.
     p->image = QImage(bgra, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(stride),
                       QImage::Format_ARGB32);
-    p->image.setDevicePixelRatio(p->devicePixelRatioF());
+    p->image.setDevicePixelRatio(device_pixel_ratio());
 }
 
 int64_t panel_width_px(int64_t panel) {
     Paint_panel* p = panel_of(panel);
-    return p ? static_cast<int64_t>(std::lround(p->area().width() * p->devicePixelRatioF())) : 0;
+    return p ? device_from_logical(p->area().width()) : 0;
 }
 
 int64_t panel_height_px(int64_t panel) {
     Paint_panel* p = panel_of(panel);
-    return p ? static_cast<int64_t>(std::lround(p->area().height() * p->devicePixelRatioF())) : 0;
-}
-
-double panel_pixel_ratio(int64_t panel) {
-    Paint_panel* p = panel_of(panel);
-    return p ? p->devicePixelRatioF() : 1.0;
+    return p ? device_from_logical(p->area().height()) : 0;
 }
 
 void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t height) {
@@ -904,7 +903,7 @@ void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t he
         p->update();
         return;
     }
-    double r = p->devicePixelRatioF();
+    double r = device_pixel_ratio();
     p->update(QRectF(x / r, y / r, width / r, height / r).toAlignedRect());
 }
 

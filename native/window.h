@@ -149,10 +149,9 @@ void click_control(int64_t control);
 // the control) whenever the platform repaints it, then shows the image set here: 32-bit
 // B,G,R,A rows that stay owned by the caller and must live until the next call.
 void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t height, int64_t stride);
-// The drawing area in device pixels (scroll bars excluded) and device pixels per logical one.
+// The drawing area in device pixels (scroll bars excluded).
 int64_t panel_width_px(int64_t panel);
 int64_t panel_height_px(int64_t panel);
-double panel_pixel_ratio(int64_t panel);
 // Asks for a repaint of an area (device pixels) or, with a zero size, of everything.
 void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t height);
 // Scroll bars chosen at creation (option bits 1 vertical, 2 horizontal). Ranges in pixels;

@@ -113,6 +113,33 @@ TEST(KeyInfo, QtKeysMapToVirtualKeys) {
     for (const auto& c : cases) EXPECT_EQ(native::virtual_key_of(c.qt, c.keypad), c.vk) << c.qt;
 }
 
+// Shortcuts follow the key under the finger in layouts whose keys type no Latin letters or
+// digits (X11 key codes: 52 is Z, 53 X, 10 the "1" key, 24 Q, 38 A on a US keyboard).
+TEST(KeyInfo, LettersAndDigitsFollowTheKeyInEveryLayout) {
+    struct Case {
+        const char* layout;
+        int qt;
+        uint32_t code;
+        int64_t vk;
+    } cases[] = {
+        {"us Z", Qt::Key_Z, 52, 'Z'},
+        {"ru я on Z", 0x42f, 52, 'Z'},
+        {"el χ on X", 0x3a7, 53, 'X'},
+        {"fr & on 1", Qt::Key_Ampersand, 10, '1'},
+        {"fr 1 shifted", Qt::Key_1, 10, '1'},
+        {"fr A on Q", Qt::Key_A, 24, 'A'},       // the layout's Latin letter wins
+        {"fr Q on A", Qt::Key_Q, 38, 'Q'},
+        {"de Z on Y", Qt::Key_Z, 29, 'Z'},
+        {"keypad 1", Qt::Key_1, 87, vk::NUMPAD0 + 1},
+        {"offscreen, no code", Qt::Key_X, 0, 'X'},
+        {"us F5", Qt::Key_F5, 71, vk::F1 + 4},
+    };
+    for (const auto& c : cases) {
+        bool keypad = std::string_view(c.layout).starts_with("keypad");
+        EXPECT_EQ(native::virtual_key_of(c.qt, keypad, c.code), c.vk) << c.layout;
+    }
+}
+
 }  // namespace
 }  // namespace quovex
 
