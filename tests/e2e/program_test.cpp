@@ -1,0 +1,260 @@
+// The built program as a user meets it: started as a process on a real X server, driven by
+// synthetic keys and mouse buttons, seen through its window title and screenshots, and ended
+// every way a user or a session ends it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+
+#include "e2e/x_session.h"
+#include "formats/jpeg.h"
+#include "formats/png.h"
+#include "framework/bitmap.h"
+#include "support/temp_dir.h"
+
+namespace quovex::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One flat colour, so that a screenshot tells the picture from the black around it.
+void write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb) {
+    auto bitmap = C_Bitmap::new_bitmap(32, width, height);
+    for (int64_t y = 0; y < height; ++y) {
+        uint8_t* p = bitmap->row(y);
+        for (int64_t x = 0; x < width; ++x, p += 4) {
+            p[0] = rgb & 0xFF;
+            p[1] = (rgb >> 8) & 0xFF;
+            p[2] = (rgb >> 16) & 0xFF;
+            p[3] = 255;
+        }
+    }
+    bitmap->changed();
+    bool saved = path.ends_with(".png") ? C_Png::save(bitmap, path) : C_Jpeg::save(bitmap, path, 95);
+    ASSERT_TRUE(saved) << path;
+}
+
+class Program_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<X_server>();
+        folder_ = std::make_unique<test_support::Temp_dir>();
+        // Larger than the window (fitted), smaller than it (shown 1:1), and one more.
+        write_picture(folder_->path("a.jpg"), 1600, 1200, 0xE05020);
+        write_picture(folder_->path("b.png"), 400, 300, 0x30C040);
+        write_picture(folder_->path("c.jpg"), 1200, 800, 0x3060E0);
+    }
+    static void TearDownTestSuite() {
+        folder_.reset();
+        server_.reset();
+    }
+    void SetUp() override {
+        if (!server_->ok()) GTEST_SKIP() << "no Xvfb with XTest on this machine";
+        ASSERT_TRUE(server_->set_layout("us"));
+    }
+
+    X_server& x() { return *server_; }
+    std::string file(const std::string& name) { return folder_->path(name); }
+
+    // Ends the program with Escape and expects a clean exit.
+    void quit(Program& program, Window w) {
+        x().focus(w);
+        x().press_key(x().key_code("Escape"));
+        EXPECT_EQ(program.wait_exit(), 0);
+        EXPECT_EQ(program.errors(), "");
+    }
+
+    // Waits until the window shows a picture whose bright area keeps still, and returns it.
+    Shot settled_shot(Window w) {
+        Shot last;
+        wait_until([&] {
+            Shot shot = x().screenshot(w);
+            bool same = shot.width > 0 && shot.pixels == last.pixels && shot.bright_box().width > 0;
+            last = std::move(shot);
+            return same;
+        });
+        return last;
+    }
+
+    static std::unique_ptr<X_server> server_;
+    static std::unique_ptr<test_support::Temp_dir> folder_;
+};
+
+std::unique_ptr<X_server> Program_test::server_;
+std::unique_ptr<test_support::Temp_dir> Program_test::folder_;
+
+TEST_F(Program_test, StartsWithAFileAndShowsItFitted) {
+    Program program(x(), {file("a.jpg")});
+    Window w = program.wait_window("a.jpg");
+    ASSERT_NE(w, 0u) << program.errors();
+    EXPECT_NE(x().title(w).find("1600x1200"), std::string::npos) << x().title(w);
+    Shot shot = settled_shot(w);
+    Shot::Box box = shot.bright_box();
+    // Fitted: touches two opposite sides of the window and keeps the picture's proportions.
+    bool fills_width = box.width >= shot.width - 2, fills_height = box.height >= shot.height - 2;
+    EXPECT_TRUE(fills_width || fills_height) << box.width << "x" << box.height;
+    EXPECT_NEAR(static_cast<double>(box.width) / box.height, 4.0 / 3.0, 0.02);
+    uint32_t centre = shot.at(shot.width / 2, shot.height / 2);
+    EXPECT_NEAR(static_cast<int>(centre >> 16), 0xE0, 8);
+    EXPECT_NEAR(static_cast<int>((centre >> 8) & 0xFF), 0x50, 8);
+    quit(program, w);
+}
+
+TEST_F(Program_test, StartsWithAFolderAsACollage) {
+    Program program(x(), {folder_->path()});
+    Window w = program.wait_window("Quovex");
+    ASSERT_NE(w, 0u) << program.errors();
+    // All three pictures appear as tiles: each one's colour is somewhere on screen.
+    for (uint32_t colour : {0xE05020u, 0x30C040u, 0x3060E0u}) {
+        bool seen = wait_until([&] {
+            Shot shot = x().screenshot(w);
+            for (uint32_t p : shot.pixels) {
+                auto near = [&](int shift) { return std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) < 12; };
+                if (near(16) && near(8) && near(0)) return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(seen) << std::hex << colour;
+    }
+    quit(program, w);
+}
+
+TEST_F(Program_test, StartsEmptyAndInvitesAnImage) {
+    Program program(x(), {});
+    Window w = program.wait_window("Quovex");
+    ASSERT_NE(w, 0u) << program.errors();
+    EXPECT_NE(x().title(w).find("drop an image here"), std::string::npos) << x().title(w);
+    quit(program, w);
+}
+
+TEST_F(Program_test, StepsThroughTheFolderAndBack) {
+    Program program(x(), {file("a.jpg")});
+    Window w = program.wait_window("a.jpg");
+    ASSERT_NE(w, 0u);
+    x().focus(w);
+    // The folder is listed in the background; DOWN moves on once the list holds more than one.
+    std::string next;
+    bool moved = wait_until([&] {
+        x().press_key(x().key_code("Down"));
+        next = x().title(w);
+        return next.find("a.jpg") == std::string::npos;
+    });
+    ASSERT_TRUE(moved) << next;
+    EXPECT_TRUE(next.find("b.png") != std::string::npos || next.find("c.jpg") != std::string::npos) << next;
+    x().press_key(x().key_code("Up"));
+    EXPECT_TRUE(wait_until([&] { return x().title(w).find("a.jpg") != std::string::npos; })) << x().title(w);
+    quit(program, w);
+}
+
+// Every way a user or a session ends the program: status 0 and nothing on stderr.
+enum class Quit { ESCAPE, BOTH_BUTTONS, CLOSE_BUTTON, SIGTERM_SIGNAL };
+
+class Quit_test : public Program_test, public ::testing::WithParamInterface<Quit> {};
+
+TEST_P(Quit_test, EndsWithStatusZero) {
+    Program program(x(), {file("b.png")});
+    Window w = program.wait_window("b.png");
+    ASSERT_NE(w, 0u) << program.errors();
+    settled_shot(w);
+    switch (GetParam()) {
+        case Quit::ESCAPE:
+            x().focus(w);
+            x().press_key(x().key_code("Escape"));
+            break;
+        case Quit::BOTH_BUTTONS:
+            x().move_pointer(w, 200, 150);
+            x().button(1, true);
+            x().button(3, true);
+            x().button(3, false);
+            x().button(1, false);
+            break;
+        case Quit::CLOSE_BUTTON: x().request_close(w); break;
+        case Quit::SIGTERM_SIGNAL: ::kill(program.pid(), SIGTERM); break;
+    }
+    EXPECT_EQ(program.wait_exit(), 0);
+    EXPECT_EQ(program.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, Quit_test,
+                         ::testing::Values(Quit::ESCAPE, Quit::BOTH_BUTTONS, Quit::CLOSE_BUTTON,
+                                           Quit::SIGTERM_SIGNAL));
+
+// At 200 % a fitted picture covers the same share of the window as at 100 %, and a picture
+// smaller than the window shows one image pixel per device pixel.
+TEST_F(Program_test, PicturesKeepTheirShareAndPixelsAtEveryScale) {
+    struct Seen {
+        double width_share = 0, height_share = 0;
+        Shot::Box small;
+    } seen[2];
+    const char* factors[] = {"1", "2"};
+    for (int i = 0; i < 2; ++i) {
+        Program program(x(), {file("a.jpg")}, {{"QT_SCALE_FACTOR", factors[i]}});
+        Window w = program.wait_window("a.jpg");
+        ASSERT_NE(w, 0u) << program.errors();
+        Shot shot = settled_shot(w);
+        Shot::Box box = shot.bright_box();
+        seen[i].width_share = static_cast<double>(box.width) / shot.width;
+        seen[i].height_share = static_cast<double>(box.height) / shot.height;
+        x().focus(w);
+        bool stepped = wait_until([&] {
+            if (x().title(w).find("b.png") != std::string::npos) return true;
+            x().press_key(x().key_code(x().title(w).find("c.jpg") != std::string::npos ? "Up" : "Down"));
+            return false;
+        });
+        ASSERT_TRUE(stepped) << x().title(w);
+        wait_until([&] { return settled_shot(w).bright_box().width < shot.width / 2; });
+        seen[i].small = settled_shot(w).bright_box();
+        quit(program, w);
+    }
+    EXPECT_NEAR(seen[1].width_share, seen[0].width_share, 0.01);
+    EXPECT_NEAR(seen[1].height_share, seen[0].height_share, 0.01);
+    EXPECT_GT(std::max(seen[0].width_share, seen[0].height_share), 0.98);
+    for (const auto& s : seen) {
+        EXPECT_NEAR(s.small.width, 400, 1);
+        EXPECT_NEAR(s.small.height, 300, 1);
+    }
+}
+
+// Shortcuts follow the key, not the letter it types: X (next image) under a Russian layout,
+// where the key types "ч", and "1" (one image pixel per screen pixel) under a French one,
+// where the key types "&".
+TEST_F(Program_test, ShortcutsWorkUnderRussianAndFrenchLayouts) {
+    ASSERT_TRUE(x().set_layout("ru"));
+    {
+        Program program(x(), {file("a.jpg")});
+        Window w = program.wait_window("a.jpg");
+        ASSERT_NE(w, 0u);
+        x().focus(w);
+        bool moved = wait_until([&] {
+            x().press_key(x().key_code("x"));
+            return x().title(w).find("a.jpg") == std::string::npos;
+        });
+        EXPECT_TRUE(moved) << x().title(w);
+        quit(program, w);
+    }
+    ASSERT_TRUE(x().set_layout("fr"));
+    {
+        Program program(x(), {file("b.png")});
+        Window w = program.wait_window("b.png");
+        ASSERT_NE(w, 0u);
+        Shot shown = settled_shot(w);
+        ASSERT_NEAR(shown.bright_box().width, 400, 1);
+        auto width_shown = [&] { return x().screenshot(w).bright_box().width; };
+        // Zoomed in by the wheel over the middle, the picture grows ...
+        x().move_pointer(w, shown.width / 2, shown.height / 2);
+        for (int notch = 0; notch < 3; ++notch) {
+            x().button(5, true);
+            x().button(5, false);
+        }
+        ASSERT_TRUE(wait_until([&] { return width_shown() > 500; }));
+        // ... and "1" returns it to one image pixel per screen pixel.
+        x().focus(w);
+        x().press_key(x().key_code("1"));
+        EXPECT_TRUE(wait_until([&] { return std::abs(width_shown() - 400) <= 1; })) << width_shown();
+        quit(program, w);
+    }
+}
+
+}  // namespace
+}  // namespace quovex::e2e

@@ -1,0 +1,332 @@
+#include "e2e/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace quovex::e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a command to its end; its exit status, or -1.
+int run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string make_temp_dir(const char* what) {
+    std::string pattern = (std::filesystem::temp_directory_path() / what).string() + "-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+std::string program_path() { return QUOVEX_PROGRAM; }
+
+// ---- screenshots ------------------------------------------------------------------------------
+
+Shot::Box Shot::bright_box(int threshold) const {
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = at(x, y);
+            int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r <= threshold && g <= threshold && b <= threshold) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+bool Shot::write_ppm(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (uint32_t p : pixels) {
+        char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+        out.write(rgb, 3);
+    }
+    return static_cast<bool>(out);
+}
+
+// ---- the X server -----------------------------------------------------------------------------
+
+X_server::X_server() {
+    // Xvfb picks a free display and writes its number to the descriptor given by -displayfd.
+    // Without -noreset the server resets whenever its last client leaves, and a client that
+    // connects at that moment fails.
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp",
+                                     "-screen", "0", "1280x900x24"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        ::close(fds[0]);
+        return;
+    }
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) return;
+    number_ = std::stoi(number);
+    display_ = XOpenDisplay(name().c_str());
+    if (!display_) return;
+    XSetErrorHandler(ignore_x_errors);  // a window that vanishes while we look at it is no error
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        return;
+    }
+    for (const char* key : {"a", "q", "w", "x", "z", "i", "1", "2", "Escape", "Down", "Up", "Right",
+                            "Return", "Shift_L"})
+        us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
+}
+
+X_server::~X_server() {
+    if (display_) XCloseDisplay(display_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status;
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+bool X_server::set_layout(const std::string& layout) {
+    bool done = run({"setxkbmap", "-display", name(), layout}) == 0;
+    sync();
+    return done;
+}
+
+unsigned X_server::key_code(const std::string& us_key) const {
+    auto it = us_codes_.find(us_key);
+    return it == us_codes_.end() ? 0 : it->second;
+}
+
+std::string X_server::title(Window w) const {
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom net_name = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, w, net_name, 0, 4096, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return text;
+    }
+    char* name = nullptr;
+    if (XFetchName(display_, w, &name) && name) {
+        text = name;
+        XFree(name);
+    }
+    return text;
+}
+
+Window X_server::find_window(const std::string& part) const {
+    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = count; i-- > 0 && !found;) {  // the newest on top
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+        if (title(children[i]).find(part) != std::string::npos) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Shot X_server::screenshot(Window w) const {
+    Shot shot;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, w, &a)) return shot;
+    XImage* image = XGetImage(display_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = a.width;
+    shot.height = a.height;
+    shot.pixels.resize(static_cast<size_t>(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            shot.pixels[static_cast<size_t>(y) * a.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return shot;
+}
+
+void X_server::focus(Window w) {
+    XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
+    sync();
+}
+
+void X_server::press_key(unsigned code, bool shift) {
+    unsigned shift_code = key_code("Shift_L");
+    if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+    sync();
+}
+
+void X_server::move_pointer(Window w, int x, int y) {
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rx, ry, CurrentTime);
+    sync();
+}
+
+void X_server::button(unsigned number, bool down) {
+    XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
+    sync();
+}
+
+void X_server::request_close(Window w) {
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, w, False, NoEventMask, &e);
+    sync();
+}
+
+void X_server::sync() {
+    if (display_) XSync(display_, False);
+}
+
+// ---- the program ------------------------------------------------------------------------------
+
+Program::Program(X_server& x, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env) {
+    home_ = make_temp_dir("quovex-e2e");
+    if (home_.empty()) return;
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        auto eq = entry.find('=');
+        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const char* drop : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                             "SESSION_MANAGER", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        vars.erase(drop);
+    vars["DISPLAY"] = x.name();
+    vars["HOME"] = home_;
+    vars["XDG_CONFIG_HOME"] = home_ + "/config";
+    vars["XDG_DATA_HOME"] = home_ + "/data";
+    vars["XDG_CACHE_HOME"] = home_ + "/cache";
+    vars["XDG_RUNTIME_DIR"] = home_ + "/run";
+    ::mkdir((home_ + "/run").c_str(), 0700);
+    for (const auto& [k, v] : env) vars[k] = v;
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : vars) entries.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> all = {program_path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (home_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (home_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    display_owner_ = &x;
+}
+
+Program::~Program() {
+    if (pid_ > 0 && status_ < 0) {
+        ::kill(pid_, SIGKILL);
+        int status;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ignored;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+}
+
+Window Program::wait_window(const std::string& part, std::chrono::milliseconds timeout) {
+    Window found = 0;
+    wait_until([&] { return (found = display_owner_->find_window(part)) != 0; }, timeout);
+    return found;
+}
+
+int Program::wait_exit(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return -1;
+    if (status_ >= 0) return status_;
+    int status = 0;
+    bool ended = wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    if (!ended) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        status_ = 1000;
+        return -1;
+    }
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
+}
+
+std::string Program::errors() const {
+    std::ifstream in(home_ + "/stderr", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace quovex::e2e

@@ -1,0 +1,104 @@
+#pragma once
+// The end-to-end tests' view of a real X server: an Xvfb of their own on a free display, the
+// program started as a separate process on it, synthetic input through XTest, window titles and
+// screenshots read back, and the program's exit status.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
+namespace quovex::e2e {
+
+// Polls `condition` every 20 ms until it holds or `timeout` passes; true when it held.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// A screenshot of a window: 32-bit pixels, row after row.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The smallest rectangle holding every pixel brighter than `threshold` in any channel.
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Box bright_box(int threshold = 40) const;
+    bool write_ppm(const std::string& path) const;  // for looking at a failure
+};
+
+class X_server {
+public:
+    X_server();  // starts Xvfb (1280 × 900, 24 bits) and connects; ok() tells whether it came up
+    ~X_server();
+    X_server(const X_server&) = delete;
+    X_server& operator=(const X_server&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    std::string name() const { return ":" + std::to_string(number_); }
+    Display* display() const { return display_; }
+
+    // Runs setxkbmap on this server; true when it succeeded.
+    bool set_layout(const std::string& layout);
+    // The key code of a key of the US layout (e.g. "x", "1", "Escape"), read at start.
+    unsigned key_code(const std::string& us_key) const;
+
+    // The first viewable top-level window whose title contains `part`, else 0.
+    Window find_window(const std::string& part) const;
+    std::string title(Window w) const;
+    Shot screenshot(Window w) const;
+    void focus(Window w);
+    void press_key(unsigned code, bool shift = false);
+    // Moves the pointer to a point of the window and presses / releases a button (1 left,
+    // 3 right).
+    void move_pointer(Window w, int x, int y);
+    void button(unsigned number, bool down);
+    // The close request a window manager's close button sends (WM_DELETE_WINDOW).
+    void request_close(Window w);
+    void sync();
+
+private:
+    pid_t pid_ = -1;
+    int number_ = -1;
+    Display* display_ = nullptr;
+    std::map<std::string, unsigned> us_codes_;
+};
+
+// The viewer as a separate process with a private home (settings, languages, trash), its
+// stderr kept in a file.
+class Program {
+public:
+    Program(X_server& x, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env = {});
+    ~Program();  // kills the process if it still runs
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Waits for the main window, whose title contains `part` ("Quovex" for any).
+    Window wait_window(const std::string& part = "Quovex", std::chrono::milliseconds timeout =
+                                                             std::chrono::milliseconds(8000));
+    // Waits for the process to end; its exit status, 128 + signal when a signal ended it, -1 when
+    // it still ran after `timeout` (it is then killed).
+    int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::string errors() const;  // what it wrote to stderr
+
+private:
+    pid_t pid_ = -1;
+    std::string home_;
+    int status_ = -1;
+    X_server* display_owner_ = nullptr;
+};
+
+// The built program, and a folder of test images made with the program's own encoders.
+std::string program_path();
+
+}  // namespace quovex::e2e
