@@ -65,6 +65,17 @@ protected:
         EXPECT_EQ(program.errors(), "");
     }
 
+    bool shows(Window w, const std::string& name) { return x().title(w).find(name) != std::string::npos; }
+
+    // Presses a key until `done` holds: the folder is listed in the background, so a step may
+    // find nothing to step to at first. One key at a time, each given time to take effect.
+    bool press_until(Window w, const std::string& key, const std::function<bool()>& done) {
+        return wait_until([&] {
+            x().press_key(x().key_code(key));
+            return wait_until(done, 300ms);
+        });
+    }
+
     // Waits until the window shows a picture whose bright area keeps still, and returns it.
     Shot settled_shot(Window w) {
         Shot last;
@@ -134,13 +145,8 @@ TEST_F(Program_test, StepsThroughTheFolderAndBack) {
     ASSERT_NE(w, 0u);
     x().focus(w);
     // The folder is listed in the background; DOWN moves on once the list holds more than one.
-    std::string next;
-    bool moved = wait_until([&] {
-        x().press_key(x().key_code("Down"));
-        next = x().title(w);
-        return next.find("a.jpg") == std::string::npos;
-    });
-    ASSERT_TRUE(moved) << next;
+    ASSERT_TRUE(press_until(w, "Down", [&] { return !shows(w, "a.jpg"); })) << x().title(w);
+    std::string next = x().title(w);
     EXPECT_TRUE(next.find("b.png") != std::string::npos || next.find("c.jpg") != std::string::npos) << next;
     x().press_key(x().key_code("Up"));
     EXPECT_TRUE(wait_until([&] { return x().title(w).find("a.jpg") != std::string::npos; })) << x().title(w);
@@ -197,12 +203,7 @@ TEST_F(Program_test, PicturesKeepTheirShareAndPixelsAtEveryScale) {
         seen[i].width_share = static_cast<double>(box.width) / shot.width;
         seen[i].height_share = static_cast<double>(box.height) / shot.height;
         x().focus(w);
-        bool stepped = wait_until([&] {
-            if (x().title(w).find("b.png") != std::string::npos) return true;
-            x().press_key(x().key_code(x().title(w).find("c.jpg") != std::string::npos ? "Up" : "Down"));
-            return false;
-        });
-        ASSERT_TRUE(stepped) << x().title(w);
+        ASSERT_TRUE(press_until(w, "Down", [&] { return shows(w, "b.png"); })) << x().title(w);
         wait_until([&] { return settled_shot(w).bright_box().width < shot.width / 2; });
         seen[i].small = settled_shot(w).bright_box();
         quit(program, w);
@@ -226,11 +227,7 @@ TEST_F(Program_test, ShortcutsWorkUnderRussianAndFrenchLayouts) {
         Window w = program.wait_window("a.jpg");
         ASSERT_NE(w, 0u);
         x().focus(w);
-        bool moved = wait_until([&] {
-            x().press_key(x().key_code("x"));
-            return x().title(w).find("a.jpg") == std::string::npos;
-        });
-        EXPECT_TRUE(moved) << x().title(w);
+        EXPECT_TRUE(press_until(w, "x", [&] { return !shows(w, "a.jpg"); })) << x().title(w);
         quit(program, w);
     }
     ASSERT_TRUE(x().set_layout("fr"));
