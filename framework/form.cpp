@@ -13,6 +13,21 @@ namespace quovex {
 
 namespace {
 
+// Counts the platform's calls into forms that are under way. When the outermost one returns,
+// nothing of the handled event is still running, so what it read through NONE can go.
+class Platform_call {
+public:
+    Platform_call() { ++depth_; }
+    ~Platform_call() {
+        if (--depth_ == 0) release_none_scratch();
+    }
+    Platform_call(const Platform_call&) = delete;
+    Platform_call& operator=(const Platform_call&) = delete;
+
+private:
+    static inline int depth_ = 0;
+};
+
 char policy_letter(const Str& policy, event kind) {
     auto i = static_cast<size_t>(kind);
     return i < policy.text().size() ? policy.text()[i] : 'k';
@@ -86,6 +101,7 @@ bool C_Form::closing_query() {
 
 bool C_Form::native_event(event kind, int64_t handle) {
     if (destroying) return false;
+    Platform_call call;
     Ref<C_Form> keep_alive(this);
     Ref<C_Control> control = control_by_native(handle, false);
     switch (kind) {
@@ -134,6 +150,7 @@ bool C_Form::native_event(event kind, int64_t handle) {
 
 void C_Form::native_timer(int64_t handle) {
     if (destroying) return;
+    Platform_call call;
     Ref<C_Form> keep_alive(this);
     deliver(event::TIMER, control_by_native(handle, true));
 }

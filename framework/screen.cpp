@@ -27,7 +27,9 @@ void C_Screen::remove_form(const C_Form* form) {
 int C_Screen::run(const Ref<C_Form>& form) {
     main_form = Weak<C_Form>(form);
     form->show();
-    return native::run_application();
+    int status = native::run_application();
+    release_none_scratch();
+    return status;
 }
 
 bool C_Screen::message(const Ref<C_Form>& form, const Str& text, bool question) {

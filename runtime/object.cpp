@@ -76,16 +76,49 @@ void release_weak(Ref_holder* h) {
 
 }  // namespace detail
 
-Zant_object::Zant_object()
-    : holder_(detail::acquire_holder(this)), write_target_(this), serial_(next_serial++) {}
+Zant_object::Zant_object() : holder_(detail::acquire_holder(this)), serial_(next_serial++) {}
 
 Zant_object::~Zant_object() { delete owned_; }
 
-void Zant_object::become_none(Zant_object* twin) {
+void Zant_object::become_none() {
     is_none_ = true;
-    write_target_ = twin;
     holder_->count = -1;
 }
+
+namespace {
+
+// The scratch objects of this thread, freed together at a point where no access made through
+// NONE can still be in use (the end of an event's handling, the end of a thread).
+struct Scratch_list {
+    std::vector<Zant_object*> objects;
+    void release() {
+        // Freeing one may release references it was given, which may make more.
+        while (!objects.empty()) {
+            std::vector<Zant_object*> batch;
+            batch.swap(objects);
+            for (Zant_object* o : batch) delete o;
+        }
+    }
+    ~Scratch_list() { release(); }
+};
+
+thread_local Scratch_list scratch_list;
+
+}  // namespace
+
+// A scratch object answers as NONE: it shares the pinned holder of its class's NONE instance,
+// so that a reference it makes to itself is a reference to NONE.
+void Zant_object::become_scratch(Zant_object& shared) {
+    *holder_ = Ref_holder{};
+    detail::release_holder(holder_);
+    holder_ = shared.holder_;
+    is_none_ = true;
+    scratch_list.objects.push_back(this);
+}
+
+Zant_object* Zant_object::new_scratch() const { return make_scratch<Zant_object>(none()); }
+
+void release_none_scratch() { scratch_list.release(); }
 
 Zant_object& Zant_object::none() {
     static Zant_object* const instance = make_none<Zant_object>();

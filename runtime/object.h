@@ -57,9 +57,11 @@ public:
     int32_t serial() const { return serial_; }
     std::string class_name() const;
 
-    // Where writes through a reference go: the object itself, or for a NONE instance its
-    // scratch twin, so that the shared NONE instance always keeps its default fields.
-    Zant_object* write_target() { return write_target_; }
+    // Where an access through a reference goes: the object itself, or for a NONE instance a
+    // new scratch object of the class with default fields, so that whatever a caller writes
+    // through NONE is never read back through another NONE reference, and no two threads
+    // share one. Scratch objects live until release_none_scratch() on their thread.
+    Zant_object* write_target() { return is_none_ ? new_scratch() : this; }
 
     // The NONE instance of this object's own class.
     virtual Zant_object& class_none() const;
@@ -73,17 +75,22 @@ protected:
     template <class D>
     static D* make_none() {
         D* shared = new D();
-        D* twin = new D();
-        shared->become_none(twin);
-        twin->become_none(twin);
+        shared->become_none();
         return shared;
     }
+    template <class D>
+    static D* make_scratch(D& shared) {
+        D* scratch = new D();
+        scratch->become_scratch(shared);
+        return scratch;
+    }
+    virtual Zant_object* new_scratch() const;
 
 private:
-    void become_none(Zant_object* twin);
+    void become_none();
+    void become_scratch(Zant_object& shared);
 
     Ref_holder* holder_;
-    Zant_object* write_target_;
     std::vector<Ref<Zant_object>>* owned_ = nullptr;
     int32_t serial_;
     bool is_none_ = false;
@@ -111,7 +118,7 @@ public:
         return *this;
     }
 
-    // Never null: the object, or the scratch twin of a NONE instance.
+    // Never null: the object, or a fresh scratch object for a NONE instance.
     T* operator->() const { return static_cast<T*>(identity()->write_target()); }
     T& operator*() const { return *operator->(); }
 
@@ -154,6 +161,10 @@ private:
     Ref_holder* h_ = nullptr;
 };
 
+// Frees the scratch objects that accesses through NONE made on this thread. The framework
+// calls it when an event has been handled; nothing may hold such an access across that point.
+void release_none_scratch();
+
 // True for a missing reference or a NONE instance.
 template <class T>
 bool is_none(const Ref<T>& ref) {
@@ -184,6 +195,7 @@ public:
 
 protected:
     Zant_class() = default;
+    Zant_object* new_scratch() const override { return Zant_object::make_scratch<Derived>(none()); }
 };
 
 // The reference as a more derived class, or NONE when the object is not of that class.

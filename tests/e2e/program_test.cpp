@@ -70,6 +70,7 @@ protected:
     // Presses a key until `done` holds: the folder is listed in the background, so a step may
     // find nothing to step to at first. One key at a time, each given time to take effect.
     bool press_until(Window w, const std::string& key, const std::function<bool()>& done) {
+        x().focus(w);
         return wait_until([&] {
             x().press_key(x().key_code(key));
             return wait_until(done, 300ms);

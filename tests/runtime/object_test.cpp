@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "runtime/dyn_array.h"
 #include "runtime/object.h"
 
@@ -85,6 +87,46 @@ TEST(Object, WritesThroughNoneLeaveTheSharedNoneUnchanged) {
     EXPECT_EQ(C_Probe::none().value, 7);
     EXPECT_TRUE(C_Probe::none().next.is_none());
     EXPECT_TRUE(missing.is_none());
+}
+
+TEST(Object, WritesThroughNoneAreNeverReadBack) {
+    Ref<C_Probe> missing, other;
+    Ref<C_Probe> gone = C_Probe::create();
+    gone->destroy();
+    missing->value = 1234;
+    missing->next = C_Probe::create();
+    gone->value = 99;
+    for (const Ref<C_Probe>* ref : {&missing, &other, &gone}) {
+        EXPECT_EQ((*ref)->value, 7);
+        EXPECT_TRUE((*ref)->next.is_none());
+    }
+    // What one access read stays whole while others write, until the scratch is released.
+    const int& read = other->value;
+    missing->value = 5;
+    EXPECT_EQ(read, 7);
+    // A reference a NONE object makes to itself is NONE.
+    EXPECT_TRUE(Ref<C_Probe>(&*missing).is_none());
+    release_none_scratch();
+}
+
+TEST(Object, ThreadsWritingThroughNoneShareNothing) {
+    auto hammer = [] {
+        int wrong = 0;
+        for (int i = 0; i < 20000; ++i) {
+            Ref<C_Probe> missing;
+            if (missing->value != 7) ++wrong;
+            missing->value = i;
+            if (i % 1000 == 0) release_none_scratch();
+        }
+        release_none_scratch();
+        return wrong;
+    };
+    int other_wrong = 0;
+    std::thread other([&] { other_wrong = hammer(); });
+    int wrong = hammer();
+    other.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(other_wrong, 0);
 }
 
 TEST(Object, OwnedObjectsAreDestroyedWithTheirOwner) {
