@@ -1,10 +1,14 @@
 #include "native/application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+// The resources of a static library are registered by hand, outside any namespace.
+static void register_icons() { Q_INIT_RESOURCE(icons); }
 
 namespace quovex::native {
 
@@ -12,6 +16,9 @@ void create_application(int& argc, char** argv) {
     if (QApplication::instance()) return;
     new QApplication(argc, argv);  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(true);
+    // Every window, and the task bar, show the program's icon.
+    register_icons();
+    QApplication::setWindowIcon(QIcon(":/quovex/quovex.svg"));
 }
 
 bool application_exists() { return QApplication::instance() != nullptr; }

@@ -113,6 +113,18 @@ TEST_F(Program_test, StartsWithAFileAndShowsItFitted) {
     quit(program, w);
 }
 
+TEST_F(Program_test, WindowsCarryTheProgramIcon) {
+    Program program(x(), {file("b.png")});
+    Window w = program.wait_window("b.png");
+    ASSERT_NE(w, 0u);
+    Shot icon = x().icon(w);
+    ASSERT_GE(icon.width, 32);
+    // The drawing, not an empty square: its middle holds the picture's light frame.
+    Shot::Box box = icon.bright_box(100);
+    EXPECT_GT(box.width, icon.width / 2);
+    quit(program, w);
+}
+
 TEST_F(Program_test, StartsWithAFolderAsACollage) {
     Program program(x(), {folder_->path()});
     Window w = program.wait_window("Quovex");

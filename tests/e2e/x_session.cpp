@@ -176,6 +176,33 @@ std::string X_server::title(Window w) const {
     return text;
 }
 
+Shot X_server::icon(Window w) const {
+    Shot best;
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display_, w, property, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success || !data)
+        return best;
+    // Sizes one after another: width, height, then width × height ARGB values (as longs).
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i + 2 <= count;) {
+        unsigned long width = values[i], height = values[i + 1];
+        if (width == 0 || height == 0 || i + 2 + width * height > count) break;
+        if (static_cast<int>(width) > best.width) {
+            best.width = static_cast<int>(width);
+            best.height = static_cast<int>(height);
+            best.pixels.assign(values + i + 2, values + i + 2 + width * height);
+            for (auto& p : best.pixels) p &= 0xFFFFFF;
+        }
+        i += 2 + width * height;
+    }
+    XFree(data);
+    return best;
+}
+
 Window X_server::find_window(const std::string& part) const {
     Window root = DefaultRootWindow(display_), parent, *children = nullptr;
     unsigned count = 0;

@@ -54,6 +54,8 @@ public:
     // The first viewable top-level window whose title contains `part`, else 0.
     Window find_window(const std::string& part) const;
     std::string title(Window w) const;
+    // The largest icon the window offers its task bar (_NET_WM_ICON), as a screenshot.
+    Shot icon(Window w) const;
     Shot screenshot(Window w) const;
     void focus(Window w);
     void press_key(unsigned code, bool shift = false);
