@@ -298,6 +298,7 @@ Program::Program(X_server& x, const std::vector<std::string>& args,
     vars["XDG_CACHE_HOME"] = home_ + "/cache";
     vars["XDG_RUNTIME_DIR"] = home_ + "/run";
     ::mkdir((home_ + "/run").c_str(), 0700);
+    vars["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" QUOVEX_LSAN_SUPPRESSIONS;  // sanitizer builds
     for (const auto& [k, v] : env) vars[k] = v;
     std::vector<std::string> entries;
     for (const auto& [k, v] : vars) entries.push_back(k + "=" + v);
