@@ -51,6 +51,9 @@ public:
     void release_images();
 };
 
+// The file's size and dates, read afresh: one stat of the file.
+void read_file_details(C_Image& entry);
+
 // Whether a file is listed as an image: a loadable extension, also behind a download suffix
 // when the name holds at least two dots ("c.png.crdownload").
 bool is_image_file(const Str& file_name);

@@ -17,12 +17,7 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
     bool probe = entry.width == 0 && entry.height == 0 && box_width > 0 && box_height > 0;
     Image_size size;
     if (probe) size = probe_file(entry.file_name);
-    if (entry.file_size == 0) {
-        file_detail details = File_path::details(entry.file_name);
-        entry.file_size = details.size;
-        entry.created = details.created;
-        entry.modified = details.modified;
-    }
+    if (entry.file_size == 0) read_file_details(entry);
     if (!probe) return;
     Str ext = effective_extension(entry.file_name);
     if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return;

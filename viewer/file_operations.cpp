@@ -183,14 +183,41 @@ bool C_Additional_collage::cut_finish() {
 
 // --- saving -----------------------------------------------------------------------------------
 
+DynAStr C_Additional_collage::save_extensions() {
+    DynAStr offered;
+    for (const char* ext : kSaveExtensions)
+        if (can_save_format(Str(ext + 1).upper())) offered.add(Str(ext));
+    return offered;
+}
+
 Str C_Additional_collage::save_filter(Str* first) const {
     std::string filter;
-    for (const char* ext : kSaveExtensions) {
-        if (!can_save_format(Str(ext + 1).upper())) continue;
-        filter += "|" + tr(Txt::Additional_collage_Images).text() + " *" + ext + "|*" + ext;
+    for (const Str& ext : save_extensions()) {
+        filter +=
+            "|" + tr(Txt::Additional_collage_Images).text() + " *" + ext.text() + "|*" + ext.text();
         if (first && first->empty()) *first = ext;
     }
     return Str(filter.empty() ? filter : filter.substr(1));
+}
+
+void C_Additional_collage::prepare_save_dialog() {
+    Ref<C_Vistrel> w = window.lock();
+    if (save_dialog.is_none()) save_dialog = new_save_dialog(w, "DLGSAV");
+    if (save_dialog->filter.empty()) {
+        Str first;
+        save_dialog->filter = save_filter(&first);
+        save_dialog->default_extension = first;
+    }
+    Str proposed = !is_pseudo_name(w->cur_file) && File_path::file_exists(w->cur_file) ? w->cur_file
+                                                                                       : cut_source;
+    // The name is proposed whole, with the type it would be written as: the file's own when it
+    // can be written, else the first on offer. A bare name would hide that the file exists.
+    DynAStr offered = save_extensions();
+    Str own = File_path::extension_of(File_path::file_name_of(proposed)).lower();
+    save_dialog->filter_index = std::max<int64_t>(0, offered.index_of(own));
+    Str bare = bare_name(proposed);
+    save_dialog->file_name = bare.empty() ? bare : bare + offered.get(save_dialog->filter_index);
+    if (!proposed.empty()) save_dialog->initial_dir = File_path::directory_of(proposed);
 }
 
 bool C_Additional_collage::save_as() {
@@ -201,32 +228,39 @@ bool C_Additional_collage::save_as() {
         tell(*this, tr(Txt::Additional_collage_Nothing_save));
         return false;
     }
-    if (save_dialog.is_none()) save_dialog = new_save_dialog(w, "DLGSAV");
-    if (save_dialog->filter.empty()) {
-        Str first;
-        save_dialog->filter = save_filter(&first);
-        save_dialog->default_extension = first;
-    }
-    Str proposed = !is_pseudo_name(w->cur_file) && File_path::file_exists(w->cur_file) ? w->cur_file
-                                                                                       : cut_source;
-    save_dialog->file_name = bare_name(proposed);
-    if (!proposed.empty()) save_dialog->initial_dir = File_path::directory_of(proposed);
+    prepare_save_dialog();
     if (!save_dialog->execute()) return false;
     Str chosen = save_dialog->file_name;
-    if (File_path::extension_of(File_path::file_name_of(chosen)).empty())
-        chosen = chosen + save_dialog->default_extension;
+    // A name typed without an extension takes the type chosen in the dialog.
+    if (File_path::extension_of(File_path::file_name_of(chosen)).empty()) {
+        Str typed = save_extensions().get(save_dialog->filter_index);
+        chosen = chosen + (typed.empty() ? save_dialog->default_extension : typed);
+    }
+    if (File_path::file_exists(chosen) &&
+        !w->ask(tr(Txt::Additional_collage_Replace_file) + "\n" + chosen, false))
+        return false;
 
     int64_t frame = e->gif.is_none() ? 0 : e->gif->current_index;
     if (!save_image(*e, w, chosen, frame)) {
         tell(*this, "Save operation failed");
         return false;
     }
-    if (clip_image.is_none()) return true;
+    if (clip_image.is_none()) {
+        // Writing over a listed file changes its size and dates; the caption tells the new size.
+        int64_t listed = w->find_entry(chosen);
+        if (listed >= 0) read_file_details(*w->images.get(listed));
+        if (chosen == e->file_name) {
+            read_file_details(*e);
+            w->show_image(e);
+        }
+        return true;
+    }
 
     // The saved clipboard image is a file now: show it in its directory.
     clip_image = Ref<C_Image>();
     e->file_name = chosen;
     e->width = e->height = 0;
+    read_file_details(*e);  // a reused clipboard entry still holds the last file's details
     probe_image(*e, 1, 1);
     w->cur_file = chosen;
     w->dir = File_path::without_trailing_separator(File_path::directory_of(chosen));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "formats/bmp.h"
 #include "formats/png.h"
@@ -10,6 +12,7 @@
 #include "native/system.h"
 #include "runtime/localize_str.h"
 #include "support/temp_dir.h"
+#include "viewer/captions.h"
 #include "viewer/vistrel.h"
 #include "viewer/window_driver.h"
 
@@ -80,7 +83,7 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
     } cases[] = {
         {"out/a.png", "out/a.png", true},     {"out/a.bmp", "out/a.bmp", true},
         {"out/a.webp", "out/a.webp", true},   {"out/a.jpg", "out/a.jpg", true},
-        {"out/plain", "out/plain.jpg", true},  // the default extension
+        {"out/plain", "out/plain.png", true},  // the type proposed: the current file's
         {"out/a.jpeg", "out/a.jpeg", false},   // no writer takes ".jpeg"
         {"out/a.gif", "out/a.gif", false},
     };
@@ -98,6 +101,54 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
     EXPECT_TRUE(ac->save_dialog->filter.starts_with("Images *.jpg|*.jpg|"));
     // A file from disk stays the current file.
     EXPECT_EQ(window->cur_file, Str(photo));
+}
+
+TEST_F(FileOps, SaveAsProposesTheWholeNameAndReplacesOnlyWhenTheUserAgrees) {
+    std::string photo = png("in/photo.png", 12, 8);
+    open_with({photo});
+    const DynAStr offered = C_Additional_collage::save_extensions();
+    const int64_t png_type = offered.index_of(".png"), bmp_type = offered.index_of(".bmp");
+    ASSERT_GE(png_type, 0);
+    ASSERT_GE(bmp_type, 0);
+    ac->prepare_save_dialog();
+    EXPECT_EQ(ac->save_dialog->file_name, "photo.png");
+    EXPECT_EQ(ac->save_dialog->filter_index, png_type);
+
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(photo);
+    // The photo as shown differs from the file: inverted, and drawn once so the pixels are.
+    window->toggle_invert();
+    window->pb->paint_now();
+    struct Case {
+        const char* what;
+        std::string answer;
+        int64_t type;
+        bool agree;
+        bool ok;
+        std::string written;
+    } cases[] = {
+        {"a bare name takes the chosen type", dir.path("in/plain"), bmp_type, false, true,
+         dir.path("in/plain.bmp")},
+        {"an existing file stays when the user says no", dir.path("in/photo"), png_type, false,
+         false, photo},
+        {"and is replaced when the user agrees", photo, -1, true, true, photo},
+    };
+    for (const auto& c : cases) {
+        C_Screen::current()->silent_answer = c.agree;
+        ac->save_dialog->preset_answer = Str(c.answer);
+        ac->save_dialog->preset_filter = c.type;
+        EXPECT_EQ(ac->save_as(), c.ok) << c.what;
+        EXPECT_EQ(bytes(photo) == before, !(c.ok && c.written == photo)) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(c.written)) << c.what;
+    }
+    C_Screen::current()->silent_answer = false;
+    EXPECT_EQ(bytes(dir.path("in/plain.bmp")).substr(0, 2), "BM");
+    // The caption tells the size of the file as it is now.
+    auto size = static_cast<double>(std::filesystem::file_size(photo));
+    EXPECT_EQ(ac->caption, image_caption(window->base_caption, Str(photo), 12, 8, size));
 }
 
 TEST_F(FileOps, NothingToSaveWithoutAnImage) {
