@@ -101,8 +101,10 @@ bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) 
         from_top = true;
     }
     built = std::max<int64_t>(built, 0);
-    // Only a build from the top sorts: later slices continue a list already in order.
-    if (from_top && !by_dim) sort_groups(entries);
+    // Only a build from the top sorts: later slices continue a list already in order. By
+    // dimensions too, so that the row builder always regroups the same starting order and a
+    // re-layout at the same width gives the same collage.
+    if (from_top) sort_groups(entries);
 
     const auto start = std::chrono::steady_clock::now();
     const double view_w = static_cast<double>(to_px(area_w));
