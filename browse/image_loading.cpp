@@ -54,8 +54,8 @@ void load_image(C_Image& entry) {
 void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
     if (entry.is_none() || entry.load_failed) return;
     if (entry.bitmap.is_none() || entry.needs_full_load) {
-        Str ext = effective_extension(entry.file_name);
-        bool reducible = ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+        Str ext = format_extension(entry.file_name);
+        bool reducible = ext == ".jpg" || ext == ".png";
         if (!reducible || entry.width / 2 < box_width || entry.height / 2 < box_height) {
             load_image(entry);
         } else {

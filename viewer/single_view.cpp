@@ -102,8 +102,7 @@ rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
 
 void C_Vistrel::prepare_for_view(C_Image& entry) {
     if (!entry.bitmap.is_none() || !entry.gif.is_none()) return;
-    Str ext = effective_extension(entry.file_name);
-    if (ext == ".jpg" || ext == ".jpeg") {
+    if (format_extension(entry.file_name) == ".jpg") {
         Image_size size = entry.width > 0 ? Image_size{entry.width, entry.height} : probe_file(entry.file_name);
         auto w = static_cast<int64_t>(view_width_px()), h = static_cast<int64_t>(view_height_px());
         if (w > 0 && h > 0 && size.width / 2 >= w && size.height / 2 >= h && size.width * size.height <= C_Bitmap::kMaxPixels) {

@@ -30,7 +30,9 @@ struct scroll_button {
 class C_Vistrel : public Zant_class<C_Vistrel, C_Form> {
 public:
     static constexpr const char* kOpenFilter =
-        "All images|*.bmp;*.cur;*.gif;*.ico;*.jpeg;*.jpg;*.png;*.psd;*.tga;*.tif;*.webp";
+        "All "
+        "images|*.bmp;*.cur;*.gif;*.ico;*.jfif;*.jpe;*.jpeg;*.jpg;*.png;*.psd;*.tga;*.tif;*.tiff;*."
+        "webp";
     // Entries not drawn for more paints than this give their decoded images back.
     static constexpr int64_t kReleaseAfterPaints = 50;
 

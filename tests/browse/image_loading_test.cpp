@@ -155,9 +155,8 @@ TEST_F(LoadImage, SavingChoosesTheWriterAndRefusesOthers) {
     C_Screen::current()->silent = true;
     EXPECT_TRUE(save_image(*entry, form, Str(dir.path("out.bmp")), 0));
     EXPECT_TRUE(save_image(*entry, form, Str(dir.path("out.webp")), 0));
-    EXPECT_FALSE(save_image(*entry, form, Str(dir.path("out.jpeg")), 0));
     EXPECT_FALSE(save_image(*entry, form, Str(dir.path("out.gif")), 0));
-    EXPECT_FALSE(std::filesystem::exists(dir.path("out.jpeg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out.gif")));
     auto missing = C_Image::create();
     missing->file_name = Str(dir.path("gone.png"));
     EXPECT_FALSE(save_image(*missing, form, Str(dir.path("x.png")), 0));

@@ -69,7 +69,8 @@ TEST_F(FileOps, SaveFilterOffersTheWritableFormats) {
     open_with({});
     Str first;
     EXPECT_EQ(ac->save_filter(&first),
-              "Images *.jpg|*.jpg|Images *.png|*.png|Images *.bmp|*.bmp|Images *.webp|*.webp");
+              "Images *.jpg|*.jpg|Images *.jpeg|*.jpeg|Images *.png|*.png|Images "
+              "*.bmp|*.bmp|Images *.webp|*.webp");
     EXPECT_EQ(first, ".jpg");
 }
 
@@ -84,7 +85,7 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
         {"out/a.png", "out/a.png", true},     {"out/a.bmp", "out/a.bmp", true},
         {"out/a.webp", "out/a.webp", true},   {"out/a.jpg", "out/a.jpg", true},
         {"out/plain", "out/plain.png", true},  // the type proposed: the current file's
-        {"out/a.jpeg", "out/a.jpeg", false},   // no writer takes ".jpeg"
+        {"out/a.jpeg", "out/a.jpeg", true},    // a JPEG under its other name
         {"out/a.gif", "out/a.gif", false},
     };
     std::filesystem::create_directories(dir.path("out"));
@@ -95,6 +96,9 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
         EXPECT_EQ(std::filesystem::exists(dir.path(c.written)), c.ok) << c.answer;
         EXPECT_EQ(ac->last_message, c.ok ? Str() : Str("Save operation failed")) << c.answer;
     }
+    std::ifstream jpeg(dir.path("out/a.jpeg"), std::ios::binary);
+    EXPECT_EQ(jpeg.get(), 0xFF);  // the JPEG start-of-image marker
+    EXPECT_EQ(jpeg.get(), 0xD8);
     // The dialog starts beside the current file and offers the writable formats.
     EXPECT_EQ(ac->save_dialog->initial_dir, Str(dir.path("in/")));
     EXPECT_EQ(ac->save_dialog->default_extension, ".jpg");

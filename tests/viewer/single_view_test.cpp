@@ -241,6 +241,30 @@ TEST_F(SingleView, TheSlideshowAdvancesOnTheTickOnceItsIntervalPassed) {
     EXPECT_DOUBLE_EQ(window->slideshow_interval, 1500);
 }
 
+TEST_F(SingleView, JpegsUnderEachOfTheirExtensionsAreListedSteppedAndShown) {
+    std::string first = png("j/a.png", 30, 20);
+    ASSERT_TRUE(
+        C_Jpeg::save(C_Png::load(Str(first), reduce_size::FULL), Str(dir.path("j/b.jpg")), 90));
+    const std::vector<std::string> names = {"a.png", "b.jpg", "m.jpeg", "n.jpe", "o.JFIF"};
+    for (size_t i = 2; i < names.size(); ++i)
+        std::filesystem::copy_file(dir.path("j/b.jpg"), dir.path("j/" + names[i]));
+    C_Config::open_for_write("Vistrel", area::USER, "Main")
+        ->write_int("Order", static_cast<int64_t>(sort_by::BY_NAME));
+    open_with({dir.path("j/m.jpeg")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 5; }));
+    EXPECT_EQ(window->cur_file, Str(dir.path("j/m.jpeg")));
+    // The listing keeps the opened file and takes the others; stepping reaches each of them.
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(window->images.get(static_cast<int64_t>(i))->file_name.text(),
+                  dir.path("j/" + names[i]));
+    for (size_t i = 3; i < names.size(); ++i) {
+        key(vk::DOWN);
+        EXPECT_EQ(window->cur_file.text(), dir.path("j/" + names[i]));
+        window->pb->paint_now();
+        EXPECT_EQ(window->image_rect.width, 30) << names[i];
+    }
+}
+
 TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {
     std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
                                  "fuzz_seeds/gif/anim_disposals.gif";
