@@ -255,16 +255,22 @@ void C_Vistrel::rotate(int64_t quarter_turns) {
     pb->invalidate();
 }
 
-void C_Vistrel::toggle_flip_x() {
+void C_Vistrel::mirror_as_seen(bool horizontal) {
     Ref<C_Image> entry = get_current_image();
-    entry->flip_x = !entry->flip_x;
+    // The entry is mirrored first and turned after: a picture seen after a quarter turn is
+    // mirrored left to right by mirroring it top to bottom before the turn, and the other way.
+    bool before_turn_x = entry->rotation % 2 == 0 ? horizontal : !horizontal;
+    bool& flip = before_turn_x ? entry->flip_x : entry->flip_y;
+    flip = !flip;
     pb->invalidate();
 }
 
+void C_Vistrel::toggle_flip_x() {
+    mirror_as_seen(true);
+}
+
 void C_Vistrel::toggle_flip_y() {
-    Ref<C_Image> entry = get_current_image();
-    entry->flip_y = !entry->flip_y;
-    pb->invalidate();
+    mirror_as_seen(false);
 }
 
 void C_Vistrel::toggle_invert() {

@@ -154,6 +154,7 @@ public:
     // True when it showed the next image (the tick then ends).
     bool slideshow_step();
     void rotate(int64_t quarter_turns);
+    // The mirrors act on the picture as it is seen, turned or not.
     void toggle_flip_x();
     void toggle_flip_y();
     void toggle_invert();
@@ -221,6 +222,7 @@ public:
 
 private:
     int64_t view_zone() const;
+    void mirror_as_seen(bool horizontal);
     // The full decode after a reduced first paint, once per entry.
     void load_fully_later(const Ref<C_Image>& entry);
     Weak<C_Image> full_load_pending_;

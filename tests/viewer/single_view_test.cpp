@@ -145,11 +145,44 @@ TEST_F(SingleView, RotationIsAppliedOncePerChangeAndFourTurnsRestoreThePixels) {
     Ref<C_Bitmap> expected = original->rotated(true, false, 90);
     key(vk::LEFT, /*shift=*/true);
     window->pb->paint_now();
-    expected = original->rotated(false, false, 90);
+    // Mirrored, turned and mirrored again as seen: a quarter turn the other way.
+    expected = original->rotated(false, false, 270);
     ASSERT_EQ(entry->bitmap->width(), expected->width());
     for (int64_t y = 0; y < expected->height(); ++y)
         for (int64_t x = 0; x < expected->width(); ++x)
             EXPECT_EQ(entry->bitmap->pixel(x, y), expected->pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(SingleView, MirrorsAfterATurnActOnThePictureAsSeen) {
+    std::string a = png("p/a.png", 6, 4);
+    struct Case {
+        const char* what;
+        int64_t mirror_key;  // with SHIFT
+        bool horizontal;
+    } cases[] = {{"SHIFT+RIGHT mirrors left to right", vk::RIGHT, true},
+                 {"SHIFT+UP mirrors top to bottom", vk::UP, false}};
+    for (const auto& c : cases) {
+        if (!window.is_none()) window->destroy();
+        open_with({a});
+        move_to(u() / 2, h() / 2);
+        Ref<C_Bitmap> original = window->get_current_image()->bitmap->copy();
+        key(vk::RIGHT);
+        Ref<C_Bitmap> seen = original->rotated(false, false, 90);
+        Ref<C_Bitmap> expected = seen->rotated(c.horizontal, !c.horizontal, 0);
+        key(c.mirror_key, /*shift=*/true);
+        window->pb->paint_now();
+        // What the window shows, pixel by pixel.
+        const rect& r = window->image_rect;
+        ASSERT_EQ(r.width, expected->width()) << c.what;
+        ASSERT_EQ(r.height, expected->height()) << c.what;
+        for (int64_t y = 0; y < expected->height(); ++y)
+            for (int64_t x = 0; x < expected->width(); ++x)
+                EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(r.x) + x,
+                                                    static_cast<int64_t>(r.y) + y) &
+                              0xFFFFFF,
+                          expected->pixel(x, y) & 0xFFFFFF)
+                    << c.what << " at " << x << "," << y;
+    }
 }
 
 TEST_F(SingleView, InversionChangesThePaintedPixels) {
