@@ -14,11 +14,19 @@ namespace quovex {
 
 void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
     if (entry.is_none()) return;
-    bool probe = entry.width == 0 && entry.height == 0 && box_width > 0 && box_height > 0;
-    Image_size size;
-    if (probe) size = probe_file(entry.file_name);
     if (entry.file_size == 0) read_file_details(entry);
-    if (!probe) return;
+    if (box_width <= 0 || box_height <= 0) return;
+    if (entry.width > 0 && entry.height > 0) {
+        // Known already (a decode, or a view that asked with another box): only the fit is
+        // this box's, so a tile never keeps the size another view asked for.
+        Probe_fit fit = fit_probed_size(entry.width, entry.height, box_width, box_height);
+        if (!fit.needs_full_load && !entry.needs_full_load) {
+            entry.shown_width = fit.shown_width;
+            entry.shown_height = fit.shown_height;
+        }
+        return;
+    }
+    Image_size size = probe_file(entry.file_name);
     Str ext = effective_extension(entry.file_name);
     if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return;
     Probe_fit fit = fit_probed_size(size.width, size.height, box_width, box_height);
