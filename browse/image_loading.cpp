@@ -119,7 +119,7 @@ bool load_next_image(const Entry_list& entries, int64_t load_position) {
         if (i >= entries.count()) return false;  // the list shrank meanwhile
         Ref<C_Image> entry = entries.get(i);
         if (entry->place.width <= 0.1) return false;  // not laid out yet
-        if (!entry->thumb.is_none() || !entry->bitmap.is_none() || entry->load_failed) continue;
+        if (entry->decoded() || entry->load_failed) continue;
         // A list laid out without reading the files: the header tells how much to decode.
         if (entry->width == 0 && entry->height == 0) probe_image(*entry, 1, 1);
         auto box_w = static_cast<int64_t>(entry->place.width - 2);
