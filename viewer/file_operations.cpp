@@ -372,6 +372,7 @@ void C_Additional_collage::delete_current() {
     }
     w->cur_file = next.is_none() ? Str() : next->file_name;
     if (w->single && !next.is_none()) w->show_image(next);
+    w->start_gif_timer(next);  // plays the GIF shown next, stops the one deleted
     w->pb->invalidate();
 }
 

@@ -296,6 +296,22 @@ TEST_F(FileOps, DeleteMovesTheFileToTheTrashAndShowsTheNextOne) {
     EXPECT_TRUE(ac->last_message.empty());
 }
 
+TEST_F(FileOps, AfterADeleteTheGifShownNextPlaysAndADeletedOneStops) {
+    std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                 "fuzz_seeds/gif/anim_disposals.gif";
+    std::vector<std::string> paths = {png("p/a.png", 3, 3), dir.path("p/b.gif"),
+                                      png("p/c.png", 3, 3)};
+    std::filesystem::copy_file(seed, paths[1]);
+    open_list(paths, 0);
+    EXPECT_FALSE(window->timer_gif->enabled());
+    ac->delete_current();
+    EXPECT_EQ(window->cur_file, Str(paths[1]));
+    EXPECT_TRUE(window->timer_gif->enabled());
+    ac->delete_current();
+    EXPECT_EQ(window->cur_file, Str(paths[2]));
+    EXPECT_FALSE(window->timer_gif->enabled());
+}
+
 TEST_F(FileOps, DeleteTakesANameWithASemicolonWhole) {
     std::string odd = png("p/a;b.png", 3, 3), a = dir.write("p/a", "x"), b = png("p/b.png", 3, 3);
     open_list({odd}, 0);
