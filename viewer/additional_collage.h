@@ -48,6 +48,7 @@ public:
     bool cutting = false;
     rect cut_rect;  // points, relative to the paint box; negative sizes while dragging back
     Str last_message;  // the last message a file operation showed
+    Str last_saved;    // the file that save as or auto save wrote last
 
     // --- keys and commands (menus.cpp) ---------------------------------------------------------
     // The companion's share of the key map (before the window's) and of the characters

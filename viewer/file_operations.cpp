@@ -81,7 +81,9 @@ void C_Additional_collage::copy_image() {
 void C_Additional_collage::paste_image() {
     Ref<C_Bitmap> bitmap = C_Bmp::get_from_clipboard();
     if (bitmap.is_none() || bitmap->empty()) {
-        tell(*this, tr(Txt::Additional_collage_Paste_failed));
+        // With auto paste & save on, the tick pastes (and clears) each picture as it arrives:
+        // an empty clipboard then means the paste has happened, not that it failed.
+        if (!auto_save) tell(*this, tr(Txt::Additional_collage_Paste_failed));
         return;
     }
     Ref<C_Vistrel> w = window.lock();
@@ -245,6 +247,7 @@ bool C_Additional_collage::save_as() {
         tell(*this, "Save operation failed");
         return false;
     }
+    last_saved = chosen;
     if (clip_image.is_none()) {
         // Writing over a listed file changes its size and dates; the caption tells the new size.
         int64_t listed = w->find_entry(chosen);
@@ -325,12 +328,17 @@ bool C_Additional_collage::auto_step() {
     if (!auto_save) return false;
     Ref<C_Bitmap> bitmap = C_Bmp::get_from_clipboard();
     if (bitmap.is_none() || bitmap->empty()) return false;
-    Str name = next_auto_name(w->cur_file);
+    // Numbered on from the current file; a pasted image has no file name, so then from the
+    // last file saved (the one chosen when auto save began, or the last numbered one).
+    Str name = next_auto_name(is_pseudo_name(w->cur_file) ? last_saved : w->cur_file);
     // Cleared first, so that the same picture is never saved twice.
     native::clipboard_set_text(Str());
     if (!name.empty()) {
         take_clip_image(bitmap, name);
-        if (save_image(*clip_image, w, name, 0)) return true;
+        if (save_image(*clip_image, w, name, 0)) {
+            last_saved = name;
+            return true;
+        }
     }
     tell(*this, tr(Txt::Additional_collage_Save_fail) + ": " + name);
     return false;

@@ -355,6 +355,47 @@ TEST_F(FileOps, AutoSaveTakesEachNewClipboardImage) {
     EXPECT_TRUE(ac->auto_save);
 }
 
+TEST_F(FileOps, AutoSaveStaysOfferedWhileOnAndNumbersEveryPictureInTheChosenFolder) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    open_with({});
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+    key('V', false, /*ctrl=*/true);
+    ASSERT_EQ(window->cur_file, "<clipboard>");
+    std::filesystem::create_directories(dir.path("shots"));
+    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->save_dialog->preset_answer = Str(dir.path("shots/s5.png"));
+    window->item_name = "SAVAUTO";
+    window->on_menu();
+    ASSERT_TRUE(ac->auto_save);
+    auto offered_checked = [&] {
+        return ac->single_menu().view().find("SAVAUTO,c") != std::string_view::npos;
+    };
+    struct Step {
+        const char* what;
+        bool pasted;  // CTRL+V in the viewer, else only copied elsewhere
+        const char* saved;
+    } steps[] = {{"copied elsewhere", false, "shots/s6.png"},
+                 {"pasted in the viewer", true, "shots/s7.png"},
+                 {"copied again", false, "shots/s8.png"}};
+    EXPECT_TRUE(offered_checked()) << "the first save";
+    for (const auto& s : steps) {
+        C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+        if (s.pasted) key('V', false, /*ctrl=*/true);
+        tick(window->timer_1);
+        EXPECT_TRUE(std::filesystem::exists(dir.path(s.saved))) << s.what;
+        EXPECT_EQ(ac->last_message, Str()) << s.what;
+        EXPECT_TRUE(offered_checked()) << s.what;
+    }
+    // CTRL+V after the tick took the picture: it was pasted (and saved) already, no failure.
+    key('V', false, /*ctrl=*/true);
+    EXPECT_EQ(ac->last_message, Str());
+    EXPECT_EQ(window->cur_file, Str(dir.path("shots/s8.png")));
+    // Chosen again, it switches off.
+    window->item_name = "SAVAUTO";
+    window->on_menu();
+    EXPECT_FALSE(ac->auto_save);
+}
+
 TEST_F(FileOps, AutoSaveStartsWithASaveAndClearsTheClipboard) {
     if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
     open_with({});
