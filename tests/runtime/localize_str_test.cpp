@@ -82,9 +82,14 @@ TEST_F(Localisation, FindsAndListsLanguagesByCodeWithoutRegardToCase) {
     EXPECT_EQ(service.list_languages(), "Deutsch;de;English;EN");
 }
 
-TEST_F(Localisation, ListFallsBackToTheUserDirectoryOnce) {
+TEST_F(Localisation, ListTakesTheUserDirectoryToo) {
     dir.write("user/Polski_PL.lng", lng({}));
     EXPECT_EQ(service.list_languages(), "Polski;PL");
+    // Beside the program's files; a code in both folders is listed once, from the program's.
+    dir.write("program/Deutsch_de.lng", lng({}));
+    dir.write("user/English_EN.lng", lng({}));
+    dir.write("user/Deutsch_DE.lng", lng({}));
+    EXPECT_EQ(service.list_languages(), "Deutsch;de;English;EN;Polski;PL");
 }
 
 TEST_F(Localisation, LoadingReplacesOnlyTheKeysTheFileNames) {
