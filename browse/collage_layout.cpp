@@ -56,8 +56,11 @@ double Collage_layout::eff_h(const C_Image& e) {
 
 void Collage_layout::prepare(C_Image& e) {
     probe_image(e, probe_w_, probe_h_);
-    // The WebP header probe gives no size; only a decode tells it.
-    if (e.width == 0 && effective_extension(e.file_name) == ".webp") load_image_fitting(e, 0, 0);
+    // The WebP header probe gives no size; only a decode tells it, and the fit follows.
+    if (e.width == 0 && effective_extension(e.file_name) == ".webp") {
+        load_image_fitting(e, 0, 0);
+        probe_image(e, probe_w_, probe_h_);
+    }
     // A file that neither probes nor decodes still gets a tile, as an unreadable header does;
     // a side of 0 would otherwise stop the collage at this entry or divide by zero.
     if (e.shown_width <= 0 || e.shown_height <= 0) {
@@ -101,8 +104,10 @@ bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) 
         from_top = true;
     }
     built = std::max<int64_t>(built, 0);
-    // Only a build from the top sorts: later slices continue a list already in order.
-    if (from_top && !by_dim) sort_groups(entries);
+    // Only a build from the top sorts: later slices continue a list already in order. By
+    // dimensions too, so that the row builder always regroups the same starting order and a
+    // re-layout at the same width gives the same collage.
+    if (from_top) sort_groups(entries);
 
     const auto start = std::chrono::steady_clock::now();
     const double view_w = static_cast<double>(to_px(area_w));

@@ -51,6 +51,8 @@ bool merge_listing(Entry_list& entries, DynAStr paths, const std::function<void(
         if (!known.insert(p.text()).second) continue;
         auto entry = C_Image::create();
         entry->file_name = p;
+        // The orders by size and by date need these before the list is first sorted.
+        read_file_details(*entry);
         entry->start();
         entries.add(entry);
         changed = true;

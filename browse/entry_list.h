@@ -19,8 +19,8 @@ int64_t find_entry(const Entry_list& entries, const Str& file_name, const std::f
 void sort_paths(DynAStr& paths);
 
 // Merges a directory listing: subdirectories and non-images dropped, the rest in name order
-// appended when new, and entries of that directory whose files are gone removed. `yield` runs
-// once per path. True when anything was added or removed.
+// appended when new (with their size and dates read), and entries of that directory whose files are
+// gone removed. `yield` runs once per path. True when anything was added or removed.
 bool merge_listing(Entry_list& entries, DynAStr paths, const std::function<void()>& yield = {});
 
 }  // namespace quovex

@@ -43,6 +43,14 @@ Ref<C_Image> C_Image::copy_entry() {
     return copy;
 }
 
+void read_file_details(C_Image& entry) {
+    if (entry.is_none()) return;
+    file_detail details = File_path::details(entry.file_name);
+    entry.file_size = details.size;
+    entry.created = details.created;
+    entry.modified = details.modified;
+}
+
 bool is_image_file(const Str& file_name) {
     // The effective extension already looks through a download suffix, and only when a real
     // extension stands in front of it ("c.png.crdownload", not "c.crdownload").

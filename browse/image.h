@@ -49,7 +49,12 @@ public:
     // this entry's decoded images are released, and the copy decodes again on demand.
     Ref<C_Image> copy_entry();
     void release_images();
+    // Whether any decode is held: the bitmap, the GIF or the reduced thumb.
+    bool decoded() const { return !bitmap.is_none() || !gif.is_none() || !thumb.is_none(); }
 };
+
+// The file's size and dates, read afresh: one stat of the file.
+void read_file_details(C_Image& entry);
 
 // Whether a file is listed as an image: a loadable extension, also behind a download suffix
 // when the name holds at least two dots ("c.png.crdownload").

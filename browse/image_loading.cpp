@@ -14,16 +14,19 @@ namespace quovex {
 
 void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
     if (entry.is_none()) return;
-    bool probe = entry.width == 0 && entry.height == 0 && box_width > 0 && box_height > 0;
-    Image_size size;
-    if (probe) size = probe_file(entry.file_name);
-    if (entry.file_size == 0) {
-        file_detail details = File_path::details(entry.file_name);
-        entry.file_size = details.size;
-        entry.created = details.created;
-        entry.modified = details.modified;
+    if (entry.file_size == 0) read_file_details(entry);
+    if (box_width <= 0 || box_height <= 0) return;
+    if (entry.width > 0 && entry.height > 0) {
+        // Known already (a decode, or a view that asked with another box): only the fit is
+        // this box's, so a tile never keeps the size another view asked for.
+        Probe_fit fit = fit_probed_size(entry.width, entry.height, box_width, box_height);
+        if (!fit.needs_full_load && !entry.needs_full_load) {
+            entry.shown_width = fit.shown_width;
+            entry.shown_height = fit.shown_height;
+        }
+        return;
     }
-    if (!probe) return;
+    Image_size size = probe_file(entry.file_name);
     Str ext = effective_extension(entry.file_name);
     if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return;
     Probe_fit fit = fit_probed_size(size.width, size.height, box_width, box_height);
@@ -59,8 +62,8 @@ void load_image(C_Image& entry) {
 void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
     if (entry.is_none() || entry.load_failed) return;
     if (entry.bitmap.is_none() || entry.needs_full_load) {
-        Str ext = effective_extension(entry.file_name);
-        bool reducible = ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+        Str ext = format_extension(entry.file_name);
+        bool reducible = ext == ".jpg" || ext == ".png";
         if (!reducible || entry.width / 2 < box_width || entry.height / 2 < box_height) {
             load_image(entry);
         } else {
@@ -116,7 +119,7 @@ bool load_next_image(const Entry_list& entries, int64_t load_position) {
         if (i >= entries.count()) return false;  // the list shrank meanwhile
         Ref<C_Image> entry = entries.get(i);
         if (entry->place.width <= 0.1) return false;  // not laid out yet
-        if (!entry->thumb.is_none() || !entry->bitmap.is_none() || entry->load_failed) continue;
+        if (entry->decoded() || entry->load_failed) continue;
         // A list laid out without reading the files: the header tells how much to decode.
         if (entry->width == 0 && entry->height == 0) probe_image(*entry, 1, 1);
         auto box_w = static_cast<int64_t>(entry->place.width - 2);

@@ -11,9 +11,10 @@ namespace quovex {
 
 class C_Form;
 
-// Header probe and file details, when the size is still unknown and a box is given: sets
-// width, height, the shown size fitted into the box (never enlarged; a 1 × 1 box keeps the
-// native size), or needs_full_load when the header gives no plausible size (shown 100 × 100).
+// File details, and with a box the shown size fitted into it (never enlarged; a 1 × 1 box keeps
+// the native size): from the header when the size is still unknown, which sets width and height
+// (or needs_full_load when the header gives no plausible size, shown 100 × 100), else from the
+// size already known.
 void probe_image(C_Image& entry, int64_t box_width, int64_t box_height);
 
 // The whole image, by the file's effective extension: a GIF into `gif`, anything else into

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "runtime/file_path.h"
 
@@ -11,13 +12,23 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kPartialSuffixes = {
     ".part", ".!qb", ".!bt", ".bt!", ".!bc", ".bc!", ".!ut", ".xlx", ".crdownload"};
-constexpr std::array<std::string_view, 13> kLoadable = {"BMP", "JPG", "ICO", "CUR", "GIF", "PNG", "PCX",
-                                                        "PSD", "TGA", "TIF", "TIFF", "WEBP", "XPM"};
+constexpr std::array<std::string_view, 12> kLoadable = {"BMP", "JPG", "ICO", "CUR", "GIF",  "PNG",
+                                                        "PCX", "PSD", "TGA", "TIF", "WEBP", "XPM"};
+// Other names of the same formats, each with its main name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kAliases = {
+    {{"JPEG", "JPG"}, {"JPE", "JPG"}, {"JFIF", "JPG"}, {"TIFF", "TIF"}}};
 constexpr std::array<std::string_view, 4> kSavable = {"BMP", "JPG", "PNG", "WEBP"};
 
+std::string_view main_name(std::string_view format) {
+    for (auto [alias, name] : kAliases)
+        if (alias == format) return name;
+    return format;
+}
+
 bool listed(const auto& list, const Str& name) {
+    std::string_view format = main_name(name.view());
     for (auto entry : list)
-        if (entry == name.view()) return true;
+        if (entry == format) return true;
     return false;
 }
 
@@ -35,6 +46,16 @@ Str effective_extension(const Str& file_name) {
         }
     }
     return ext;
+}
+
+Str main_extension(const Str& extension) {
+    // Extensions here are lower-case with their dot; anything else names no format.
+    if (extension.empty() || extension != extension.lower()) return extension;
+    return "." + Str(main_name(extension.upper().view().substr(1))).lower();
+}
+
+Str format_extension(const Str& file_name) {
+    return main_extension(effective_extension(file_name));
 }
 
 bool can_load_format(const Str& format) { return listed(kLoadable, format); }

@@ -9,7 +9,13 @@ namespace quovex {
 // download tools add to unfinished files: "holiday.JPG.crdownload" is ".jpg". "" when none.
 Str effective_extension(const Str& file_name);
 
-// Upper-case format names without a dot: "JPG", "PNG" …
+// The effective extension with the other spellings of a format folded into its main one:
+// ".jpeg", ".jpe" and ".jfif" are ".jpg", ".tiff" is ".tif". Readers and writers are chosen by it.
+Str format_extension(const Str& file_name);
+// The same folding for a lower-case extension already taken (".jpeg" gives ".jpg").
+Str main_extension(const Str& extension);
+
+// Upper-case format names without a dot: "JPG", "PNG" … (the other spellings, "JPEG" …, too).
 bool can_load_format(const Str& format);
 bool can_save_format(const Str& format);
 

@@ -33,7 +33,6 @@ struct Save_entry {
 
 constexpr Load_entry kLoaders[] = {
     {".jpg", C_Jpeg::load},
-    {".jpeg", C_Jpeg::load},
     {".png", C_Png::load},
     {".bmp", [](const Str& f, reduce_size) { return C_Bmp::load(f); }},
     {".ico", [](const Str& f, reduce_size) { return C_Ico::load(f, false); }},
@@ -43,7 +42,6 @@ constexpr Load_entry kLoaders[] = {
     {".webp", [](const Str& f, reduce_size) { return C_WebP::load(f); }},
     {".xpm", [](const Str& f, reduce_size) { return C_Xpm::load(f); }},
     {".tif", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
-    {".tiff", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
     {".pcd", [](const Str& f, reduce_size) { return C_Pcd::load(f); }},
     {".pcx", [](const Str& f, reduce_size) { return C_Pcx::load(f); }},
 };
@@ -58,7 +56,7 @@ constexpr Save_entry kSavers[] = {
 }  // namespace
 
 Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce) {
-    Str ext = effective_extension(file_name);
+    Str ext = format_extension(file_name);
     for (const auto& entry : kLoaders)
         if (entry.extension == ext.view()) return entry.load(file_name, reduce);
     return {};
@@ -80,7 +78,7 @@ void flatten_on_black(C_Bitmap& bitmap) {
 
 bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
     if (bitmap->empty()) return false;
-    Str ext = effective_extension(file_name);
+    Str ext = format_extension(file_name);
     for (const auto& entry : kSavers)
         if (entry.extension == ext.view()) return entry.save(bitmap, file_name);
     return false;

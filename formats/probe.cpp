@@ -203,9 +203,8 @@ struct Reader {
     Image_size (*over_file)(Source&);
 };
 
-constexpr std::array<Reader, 12> kReaders = {{
+constexpr std::array<Reader, 10> kReaders = {{
     {".jpg", probe_jpeg, scan_jpeg},
-    {".jpeg", probe_jpeg, scan_jpeg},
     {".gif", probe_gif, nullptr},
     {".bmp", probe_bmp, nullptr},
     {".ico", probe_ico, nullptr},
@@ -215,7 +214,6 @@ constexpr std::array<Reader, 12> kReaders = {{
     {".psd", probe_psd, nullptr},
     {".tga", probe_tga, nullptr},
     {".tif", probe_tiff, scan_tiff},
-    {".tiff", probe_tiff, scan_tiff},
 }};
 
 const Reader* reader_for(const Str& extension) {
@@ -282,12 +280,12 @@ Image_size probe_tiff(Byte_span bytes) {
 }
 
 Image_size probe_bytes(const Str& extension, Byte_span bytes) {
-    const Reader* reader = reader_for(extension);
+    const Reader* reader = reader_for(main_extension(extension));
     return reader ? reader->over_head(bytes) : Image_size{};
 }
 
 Image_size probe_file(const Str& file_name, Probe_reads* reads) {
-    const Reader* reader = reader_for(effective_extension(file_name));
+    const Reader* reader = reader_for(format_extension(file_name));
     if (!reader) return {};
     auto file = open_read(file_name);
     if (!file->has_file()) return {};

@@ -98,6 +98,7 @@ void C_Timer::finalize() {
 
 bool C_Dialog_file::execute() {
     Str chosen = preset_answer;
+    if (!chosen.empty() && preset_filter >= 0) filter_index = preset_filter;
     if (chosen.empty()) {
         // Doubled separators collapse to one, and the directory ends with one.
         std::string dir = initial_dir.text();
@@ -106,7 +107,8 @@ bool C_Dialog_file::execute() {
         // The proposed name (a save's default) starts the dialog; a full path stands alone.
         Str name = file_name;
         if (name.starts_with("/")) dir.clear();
-        chosen = native::run_file_dialog(form.lock()->native_id, save, title, filter, Str(dir), name);
+        chosen = native::run_file_dialog(form.lock()->native_id, save, title, filter, Str(dir),
+                                         name, &filter_index);
     }
     if (chosen.empty()) return false;
     file_name = chosen;

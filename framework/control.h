@@ -118,7 +118,11 @@ public:
     Str initial_dir;
     Str file_name;  // the chosen file after execute
     Str default_extension;  // ".jpg", for a chosen name that has no extension
+    // The filter pair shown first (0 = the first "Name|pattern" pair); after execute, the one
+    // the user chose.
+    int64_t filter_index = 0;
     Str preset_answer;
+    int64_t preset_filter = -1;  // with preset_answer: the filter "chosen" (-1 keeps filter_index)
     bool execute();
 };
 

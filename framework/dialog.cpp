@@ -89,7 +89,7 @@ void C_Message_box::init() {
     if (question) {
         auto yes = new_button(self, "Y", tr(Txt::Form_containing_controls_Yes));
         auto no = new_button(self, "N", tr(Txt::Form_containing_controls_No));
-        set_default_button(yes);
+        set_default_button(default_yes ? yes : no);
         set_cancel_button(no);
     } else {
         auto ok = new_button(self, "OK", tr(Txt::Form_containing_controls_Ok));

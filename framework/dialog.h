@@ -30,10 +30,15 @@ public:
 class C_Message_box : public Zant_class<C_Message_box, C_Dialog_common> {
 public:
     C_Message_box() = default;
-    C_Message_box(Str box_text, bool is_question, double w, double h)
-        : text(std::move(box_text)), question(is_question), box_width(w), box_height(h) {}
+    C_Message_box(Str box_text, bool is_question, double w, double h, bool yes_by_default = true)
+        : text(std::move(box_text)),
+          question(is_question),
+          default_yes(yes_by_default),
+          box_width(w),
+          box_height(h) {}
     Str text;
     bool question = false;
+    bool default_yes = true;  // which button Enter presses in a question
     double box_width = 300, box_height = 140;
     void init() override;
     void on_click() override;

@@ -516,7 +516,9 @@ bool C_Form::show_message(const Str& text) {
     return screen.lock()->show_message(Ref<C_Form>(this), text);
 }
 
-bool C_Form::ask(const Str& text) { return screen.lock()->ask(Ref<C_Form>(this), text); }
+bool C_Form::ask(const Str& text, bool default_yes) {
+    return screen.lock()->ask(Ref<C_Form>(this), text, default_yes);
+}
 
 void C_Form::popup_menu(const Str& menu_text) {
     if (!active_dialog.is_none()) return;

@@ -204,7 +204,8 @@ public:
     void repaint() { native::repaint_window(native_id); }
 
     bool show_message(const Str& text);
-    bool ask(const Str& text);
+    // Yes / No; `default_yes` false makes No the answer of Enter (for questions about losing data).
+    bool ask(const Str& text, bool default_yes = true);
     void popup_menu(const Str& menu_text);
 
     void save_position(const Str& config_name, const Str& section, const Str& flags);

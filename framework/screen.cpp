@@ -32,17 +32,18 @@ int C_Screen::run(const Ref<C_Form>& form) {
     return status;
 }
 
-bool C_Screen::message(const Ref<C_Form>& form, const Str& text, bool question) {
+bool C_Screen::message(const Ref<C_Form>& form, const Str& text, bool question, bool default_yes) {
     if (silent) return question ? silent_answer : true;
     if (!form->own_message_boxes)
-        return native::platform_message_box(form->native_id, application_title, text, question);
+        return native::platform_message_box(form->native_id, application_title, text, question,
+                                            default_yes);
     double w = form->message_size.x > 0 ? form->message_size.x : 300;
     double h = form->message_size.y > 0 ? form->message_size.y : 140;
     // A short one-line text sits lower in the box.
     Str shown = text.length() < 100 && text.view().find_first_of("\r\n") == std::string_view::npos
                     ? "\r\n" + text
                     : text;
-    auto box = C_Message_box::create(shown, question, w, h);
+    auto box = C_Message_box::create(shown, question, w, h, default_yes);
     Str answer = box->show_modal(form);
     box->destroy();
     return question ? answer == "Y" : true;
@@ -50,7 +51,9 @@ bool C_Screen::message(const Ref<C_Form>& form, const Str& text, bool question) 
 
 bool C_Screen::show_message(const Ref<C_Form>& form, const Str& text) { return message(form, text, false); }
 
-bool C_Screen::ask(const Ref<C_Form>& form, const Str& text) { return message(form, text, true); }
+bool C_Screen::ask(const Ref<C_Form>& form, const Str& text, bool default_yes) {
+    return message(form, text, true, default_yes);
+}
 
 void C_Screen::popup(const Ref<C_Form>& form, const Str& menu_text) {
     if (!preset_menu_item.empty()) {

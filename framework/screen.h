@@ -32,11 +32,11 @@ public:
     int run(const Ref<C_Form>& form);
 
     bool show_message(const Ref<C_Form>& form, const Str& text);
-    bool ask(const Ref<C_Form>& form, const Str& text);
+    bool ask(const Ref<C_Form>& form, const Str& text, bool default_yes = true);
     void popup(const Ref<C_Form>& form, const Str& menu_text);
 
 private:
-    bool message(const Ref<C_Form>& form, const Str& text, bool question);
+    bool message(const Ref<C_Form>& form, const Str& text, bool question, bool default_yes = true);
 };
 
 }  // namespace quovex

@@ -10,9 +10,10 @@ namespace quovex::native {
 namespace {
 
 // QMenu draws the text after a tab in its right-aligned shortcut column, which is exactly
-// where the caption's shortcut label belongs, so the caption is passed through unchanged.
+// where the caption's shortcut label belongs. Captions have no mnemonics: an "&" is doubled so
+// that Qt shows it as itself ("Auto paste & save") instead of underlining the next letter.
 QString caption_text(const Menu_entry& entry) {
-    return QString::fromStdString(entry.caption.text());
+    return QString::fromStdString(entry.caption.text()).replace('&', QStringLiteral("&&"));
 }
 
 void set_state(QAction* action, const Menu_entry& entry) {

@@ -966,7 +966,7 @@ bool timer_enabled(int64_t timer) {
 // --- dialogs -------------------------------------------------------------------------------
 
 Str run_file_dialog(int64_t window, bool save, const Str& title, const Str& filter,
-                    const Str& initial_directory, const Str& file_name) {
+                    const Str& initial_directory, const Str& file_name, int64_t* filter_index) {
     // "Name|*.a;*.b|Other|*.c" becomes Qt's "Name (*.a *.b);;Other (*.c)".
     QStringList parts = q(filter).split('|');
     QStringList filters;
@@ -974,15 +974,24 @@ Str run_file_dialog(int64_t window, bool save, const Str& title, const Str& filt
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     QString start = q(initial_directory) + q(file_name);
     QWidget* parent = window_of(window);
-    QString chosen = save ? QFileDialog::getSaveFileName(parent, q(title), start, filters.join(";;"))
-                          : QFileDialog::getOpenFileName(parent, q(title), start, filters.join(";;"));
+    QString selected;
+    if (filter_index && *filter_index >= 0 && *filter_index < filters.size())
+        selected = filters[*filter_index];
+    QString chosen =
+        save ? QFileDialog::getSaveFileName(parent, q(title), start, filters.join(";;"), &selected,
+                                            QFileDialog::DontConfirmOverwrite)
+             : QFileDialog::getOpenFileName(parent, q(title), start, filters.join(";;"), &selected);
+    if (filter_index && !chosen.isEmpty()) *filter_index = filters.indexOf(selected);
     return s(chosen);
 }
 
-bool platform_message_box(int64_t window, const Str& title, const Str& text, bool question) {
+bool platform_message_box(int64_t window, const Str& title, const Str& text, bool question,
+                          bool default_yes) {
     QWidget* parent = window_of(window);
     if (question)
-        return QMessageBox::question(parent, q(title), q(text)) == QMessageBox::Yes;
+        return QMessageBox::question(parent, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
+                                     default_yes ? QMessageBox::Yes : QMessageBox::No) ==
+               QMessageBox::Yes;
     QMessageBox::information(parent, q(title), q(text));
     return true;
 }

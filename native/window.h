@@ -167,10 +167,15 @@ void set_timer_enabled(int64_t timer, bool enabled);
 bool timer_enabled(int64_t timer);
 
 // --- dialogs and boxes ----------------------------------------------------------------------
-// The platform's file dialog; returns the chosen path, or "" when cancelled.
+// The platform's file dialog; returns the chosen path, or "" when cancelled. `filter_index`,
+// when given, selects the filter pair shown first and receives the one chosen. A save dialog
+// never asks about replacing a file itself: the caller asks once the name is final.
 Str run_file_dialog(int64_t window, bool save, const Str& title, const Str& filter,
-                    const Str& initial_directory, const Str& file_name);
-// The platform's message box; true for Yes (a plain message returns true).
-bool platform_message_box(int64_t window, const Str& title, const Str& text, bool question);
+                    const Str& initial_directory, const Str& file_name,
+                    int64_t* filter_index = nullptr);
+// The platform's message box; true for Yes (a plain message returns true). `default_yes`
+// chooses the button that Enter presses in a question.
+bool platform_message_box(int64_t window, const Str& title, const Str& text, bool question,
+                          bool default_yes = true);
 
 }  // namespace quovex::native

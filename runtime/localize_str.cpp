@@ -331,25 +331,31 @@ void Localize_str::load_language(const Str& code, bool reset) {
 }
 
 Str Localize_str::list_languages() const {
-    auto collect = [](const Str& directory) {
+    // Both folders: the program's may be read-only, and then the English file (and any language
+    // the user added) lives in the per-user one. A code found in both is listed once, as
+    // load_language takes it: from the program's folder first.
+    std::string out;
+    std::vector<std::string> codes;
+    auto collect = [&](const Str& directory) {
         DynAStr entries;
         File_path::list(directory, entries);
         // Sorted, so that the Language menu does not depend on the file system's order.
         std::sort(entries.begin(), entries.end());
-        std::string out;
         for (const auto& entry : entries) {
             if (!lower_ascii(entry.view()).ends_with(".lng")) continue;
             auto base = entry.view().substr(0, entry.view().size() - 4);
             auto underscore = base.rfind('_');
             auto name = underscore == std::string_view::npos ? base : base.substr(0, underscore);
             auto code = underscore == std::string_view::npos ? "" : base.substr(underscore + 1);
+            std::string key = lower_ascii(code).text();
+            if (std::find(codes.begin(), codes.end(), key) != codes.end()) continue;
+            codes.push_back(key);
             out += ";" + std::string(name) + ";" + std::string(code);
         }
-        return out;
     };
-    std::string found = collect(directory_or_program());
-    if (found.empty()) found = collect(user_directory_);
-    return Str(found.empty() ? found : found.substr(1));
+    collect(directory_or_program());
+    if (user_directory_ != directory_or_program()) collect(user_directory_);
+    return Str(out.empty() ? out : out.substr(1));
 }
 
 }  // namespace quovex

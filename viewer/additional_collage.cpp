@@ -34,9 +34,10 @@ int64_t C_Additional_collage::compare(int64_t i, int64_t j) {
     const Ref<C_Image>& x = list.get(i);
     const Ref<C_Image>& y = list.get(j);
     auto sign = [](auto d) { return static_cast<int64_t>((d > 0) - (d < 0)); };
+    int64_t by_name = sign(x->file_name.text().compare(y->file_name.text()));
     int64_t result = 0;
     if (order == sort_by::BY_NAME) {
-        result = sign(x->file_name.text().compare(y->file_name.text()));
+        result = by_name;
     } else {
         result = sign(directory_view(x->file_name).compare(directory_view(y->file_name)));
         if (result == 0) {
@@ -48,7 +49,10 @@ int64_t C_Additional_collage::compare(int64_t i, int64_t j) {
             }
         }
     }
-    return descendant ? -result : result;
+    if (descendant) result = -result;
+    // Equal keys fall back to the names, never reversed: the quicksort is not stable, and without
+    // this each sort (every re-layout sorts) would shuffle them anew.
+    return result != 0 ? result : by_name;
 }
 
 void C_Additional_collage::swap(int64_t i, int64_t j) { window.lock()->images.swap(i, j); }

@@ -48,6 +48,7 @@ public:
     bool cutting = false;
     rect cut_rect;  // points, relative to the paint box; negative sizes while dragging back
     Str last_message;  // the last message a file operation showed
+    Str last_saved;    // the file that save as or auto save wrote last
 
     // --- keys and commands (menus.cpp) ---------------------------------------------------------
     // The companion's share of the key map (before the window's) and of the characters
@@ -78,6 +79,8 @@ public:
     void copy_image();
     void paste_image();
     bool save_as();
+    // Creates the save dialog on first use and proposes the current file's name and type.
+    void prepare_save_dialog();
     void toggle_auto_save();
     // Every housekeeping tick: a pending full screen, auto paste & save; true when it worked.
     bool auto_step();
@@ -86,6 +89,8 @@ public:
     void cut_track();
     bool cut_finish();
     void copy_file();
+    // The save dialog's extensions that can be written, in the order offered.
+    static DynAStr save_extensions();
     // The save dialog's filter from the formats that can be written; `first` gets the first
     // extension.
     Str save_filter(Str* first) const;
@@ -100,7 +105,8 @@ public:
     // window is full screen.
     void set_caption(const Str& text);
     // The order of the main window's entry list: by name, or within each directory by size,
-    // creation or modification time (by dimensions everything in a directory is equal).
+    // creation or modification time; equal keys (and the order by dimensions, which the collage
+    // makes itself) go by name, so every sort of the same list gives the same order.
     int64_t compare(int64_t i, int64_t j) override;
     void swap(int64_t i, int64_t j) override;
     bool same_group(int64_t i, int64_t j) override;

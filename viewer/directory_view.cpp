@@ -201,7 +201,7 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         int64_t from = std::max<int64_t>(0, additional->load_position + 1);
         for (int64_t i = from; i < std::min(images.count(), from + 10); ++i) {
             const Ref<C_Image>& e = images.get(i);
-            if (e->paint_mark == 0 && !(e->bitmap.is_none() && e->thumb.is_none())) e->paint_mark = last_paint;
+            if (e->paint_mark == 0 && e->decoded()) e->paint_mark = last_paint;
         }
         // The next paint decodes the next one, so the folder fills in without any input.
         Weak<C_Vistrel> self(Ref<C_Vistrel>(this));
@@ -300,7 +300,7 @@ void C_Vistrel::release_unused() {
     for (int64_t i = 0; i < images.count(); ++i) {
         const Ref<C_Image>& entry = images.get(i);
         if (entry->paint_mark == 0) continue;
-        if (entry->bitmap.is_none() && entry->gif.is_none() && entry->thumb.is_none()) continue;
+        if (!entry->decoded()) continue;
         if (std::llabs(last_paint - entry->paint_mark) <= kReleaseAfterPaints) continue;
         if (!single && entry->place.height > 0 && intersects(offset_rect(entry->place, 0, -scroll_y), view))
             continue;

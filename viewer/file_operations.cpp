@@ -81,7 +81,9 @@ void C_Additional_collage::copy_image() {
 void C_Additional_collage::paste_image() {
     Ref<C_Bitmap> bitmap = C_Bmp::get_from_clipboard();
     if (bitmap.is_none() || bitmap->empty()) {
-        tell(*this, tr(Txt::Additional_collage_Paste_failed));
+        // With auto paste & save on, the tick pastes (and clears) each picture as it arrives:
+        // an empty clipboard then means the paste has happened, not that it failed.
+        if (!auto_save) tell(*this, tr(Txt::Additional_collage_Paste_failed));
         return;
     }
     Ref<C_Vistrel> w = window.lock();
@@ -183,14 +185,41 @@ bool C_Additional_collage::cut_finish() {
 
 // --- saving -----------------------------------------------------------------------------------
 
+DynAStr C_Additional_collage::save_extensions() {
+    DynAStr offered;
+    for (const char* ext : kSaveExtensions)
+        if (can_save_format(Str(ext + 1).upper())) offered.add(Str(ext));
+    return offered;
+}
+
 Str C_Additional_collage::save_filter(Str* first) const {
     std::string filter;
-    for (const char* ext : kSaveExtensions) {
-        if (!can_save_format(Str(ext + 1).upper())) continue;
-        filter += "|" + tr(Txt::Additional_collage_Images).text() + " *" + ext + "|*" + ext;
+    for (const Str& ext : save_extensions()) {
+        filter +=
+            "|" + tr(Txt::Additional_collage_Images).text() + " *" + ext.text() + "|*" + ext.text();
         if (first && first->empty()) *first = ext;
     }
     return Str(filter.empty() ? filter : filter.substr(1));
+}
+
+void C_Additional_collage::prepare_save_dialog() {
+    Ref<C_Vistrel> w = window.lock();
+    if (save_dialog.is_none()) save_dialog = new_save_dialog(w, "DLGSAV");
+    if (save_dialog->filter.empty()) {
+        Str first;
+        save_dialog->filter = save_filter(&first);
+        save_dialog->default_extension = first;
+    }
+    Str proposed = !is_pseudo_name(w->cur_file) && File_path::file_exists(w->cur_file) ? w->cur_file
+                                                                                       : cut_source;
+    // The name is proposed whole, with the type it would be written as: the file's own when it
+    // can be written, else the first on offer. A bare name would hide that the file exists.
+    DynAStr offered = save_extensions();
+    Str own = File_path::extension_of(File_path::file_name_of(proposed)).lower();
+    save_dialog->filter_index = std::max<int64_t>(0, offered.index_of(own));
+    Str bare = bare_name(proposed);
+    save_dialog->file_name = bare.empty() ? bare : bare + offered.get(save_dialog->filter_index);
+    if (!proposed.empty()) save_dialog->initial_dir = File_path::directory_of(proposed);
 }
 
 bool C_Additional_collage::save_as() {
@@ -201,32 +230,40 @@ bool C_Additional_collage::save_as() {
         tell(*this, tr(Txt::Additional_collage_Nothing_save));
         return false;
     }
-    if (save_dialog.is_none()) save_dialog = new_save_dialog(w, "DLGSAV");
-    if (save_dialog->filter.empty()) {
-        Str first;
-        save_dialog->filter = save_filter(&first);
-        save_dialog->default_extension = first;
-    }
-    Str proposed = !is_pseudo_name(w->cur_file) && File_path::file_exists(w->cur_file) ? w->cur_file
-                                                                                       : cut_source;
-    save_dialog->file_name = bare_name(proposed);
-    if (!proposed.empty()) save_dialog->initial_dir = File_path::directory_of(proposed);
+    prepare_save_dialog();
     if (!save_dialog->execute()) return false;
     Str chosen = save_dialog->file_name;
-    if (File_path::extension_of(File_path::file_name_of(chosen)).empty())
-        chosen = chosen + save_dialog->default_extension;
+    // A name typed without an extension takes the type chosen in the dialog.
+    if (File_path::extension_of(File_path::file_name_of(chosen)).empty()) {
+        Str typed = save_extensions().get(save_dialog->filter_index);
+        chosen = chosen + (typed.empty() ? save_dialog->default_extension : typed);
+    }
+    if (File_path::file_exists(chosen) &&
+        !w->ask(tr(Txt::Additional_collage_Replace_file) + "\n" + chosen, false))
+        return false;
 
     int64_t frame = e->gif.is_none() ? 0 : e->gif->current_index;
     if (!save_image(*e, w, chosen, frame)) {
         tell(*this, "Save operation failed");
         return false;
     }
-    if (clip_image.is_none()) return true;
+    last_saved = chosen;
+    if (clip_image.is_none()) {
+        // Writing over a listed file changes its size and dates; the caption tells the new size.
+        int64_t listed = w->find_entry(chosen);
+        if (listed >= 0) read_file_details(*w->images.get(listed));
+        if (chosen == e->file_name) {
+            read_file_details(*e);
+            w->show_image(e);
+        }
+        return true;
+    }
 
     // The saved clipboard image is a file now: show it in its directory.
     clip_image = Ref<C_Image>();
     e->file_name = chosen;
     e->width = e->height = 0;
+    read_file_details(*e);  // a reused clipboard entry still holds the last file's details
     probe_image(*e, 1, 1);
     w->cur_file = chosen;
     w->dir = File_path::without_trailing_separator(File_path::directory_of(chosen));
@@ -291,12 +328,17 @@ bool C_Additional_collage::auto_step() {
     if (!auto_save) return false;
     Ref<C_Bitmap> bitmap = C_Bmp::get_from_clipboard();
     if (bitmap.is_none() || bitmap->empty()) return false;
-    Str name = next_auto_name(w->cur_file);
+    // Numbered on from the current file; a pasted image has no file name, so then from the
+    // last file saved (the one chosen when auto save began, or the last numbered one).
+    Str name = next_auto_name(is_pseudo_name(w->cur_file) ? last_saved : w->cur_file);
     // Cleared first, so that the same picture is never saved twice.
     native::clipboard_set_text(Str());
     if (!name.empty()) {
         take_clip_image(bitmap, name);
-        if (save_image(*clip_image, w, name, 0)) return true;
+        if (save_image(*clip_image, w, name, 0)) {
+            last_saved = name;
+            return true;
+        }
     }
     tell(*this, tr(Txt::Additional_collage_Save_fail) + ": " + name);
     return false;
@@ -338,6 +380,7 @@ void C_Additional_collage::delete_current() {
     }
     w->cur_file = next.is_none() ? Str() : next->file_name;
     if (w->single && !next.is_none()) w->show_image(next);
+    w->start_gif_timer(next);  // plays the GIF shown next, stops the one deleted
     w->pb->invalidate();
 }
 

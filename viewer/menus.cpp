@@ -99,7 +99,9 @@ Str C_Additional_collage::single_menu() {
     if (!w->cur_file.empty()) m += item("COPY ", Txt::Additional_collage_Copy, "Ctrl+C");
     m += item("PASTE", Txt::Additional_collage_Paste, "Ctrl+V");
     if (!w->cur_file.empty()) m += item("SAVAS", Txt::Additional_collage_Save_as, "Ctrl+S | F2");
-    if (w->cur_file == "<clipboard>")
+    // Offered for a pasted image, and kept while on (each save makes its file the current one),
+    // so that it can be switched off.
+    if (w->cur_file == "<clipboard>" || auto_save)
         m += item("SAVAUTO", Txt::Additional_collage_Auto_save, "", checked_if(auto_save));
     if (!w->get_current_image().is_none()) {
         m += sep;

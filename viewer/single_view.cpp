@@ -102,8 +102,7 @@ rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
 
 void C_Vistrel::prepare_for_view(C_Image& entry) {
     if (!entry.bitmap.is_none() || !entry.gif.is_none()) return;
-    Str ext = effective_extension(entry.file_name);
-    if (ext == ".jpg" || ext == ".jpeg") {
+    if (format_extension(entry.file_name) == ".jpg") {
         Image_size size = entry.width > 0 ? Image_size{entry.width, entry.height} : probe_file(entry.file_name);
         auto w = static_cast<int64_t>(view_width_px()), h = static_cast<int64_t>(view_height_px());
         if (w > 0 && h > 0 && size.width / 2 >= w && size.height / 2 >= h && size.width * size.height <= C_Bitmap::kMaxPixels) {
@@ -256,16 +255,22 @@ void C_Vistrel::rotate(int64_t quarter_turns) {
     pb->invalidate();
 }
 
-void C_Vistrel::toggle_flip_x() {
+void C_Vistrel::mirror_as_seen(bool horizontal) {
     Ref<C_Image> entry = get_current_image();
-    entry->flip_x = !entry->flip_x;
+    // The entry is mirrored first and turned after: a picture seen after a quarter turn is
+    // mirrored left to right by mirroring it top to bottom before the turn, and the other way.
+    bool before_turn_x = entry->rotation % 2 == 0 ? horizontal : !horizontal;
+    bool& flip = before_turn_x ? entry->flip_x : entry->flip_y;
+    flip = !flip;
     pb->invalidate();
 }
 
+void C_Vistrel::toggle_flip_x() {
+    mirror_as_seen(true);
+}
+
 void C_Vistrel::toggle_flip_y() {
-    Ref<C_Image> entry = get_current_image();
-    entry->flip_y = !entry->flip_y;
-    pb->invalidate();
+    mirror_as_seen(false);
 }
 
 void C_Vistrel::toggle_invert() {

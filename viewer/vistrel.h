@@ -30,7 +30,9 @@ struct scroll_button {
 class C_Vistrel : public Zant_class<C_Vistrel, C_Form> {
 public:
     static constexpr const char* kOpenFilter =
-        "All images|*.bmp;*.cur;*.gif;*.ico;*.jpeg;*.jpg;*.png;*.psd;*.tga;*.tif;*.webp";
+        "All "
+        "images|*.bmp;*.cur;*.gif;*.ico;*.jfif;*.jpe;*.jpeg;*.jpg;*.png;*.psd;*.tga;*.tif;*.tiff;*."
+        "webp";
     // Entries not drawn for more paints than this give their decoded images back.
     static constexpr int64_t kReleaseAfterPaints = 50;
 
@@ -152,6 +154,7 @@ public:
     // True when it showed the next image (the tick then ends).
     bool slideshow_step();
     void rotate(int64_t quarter_turns);
+    // The mirrors act on the picture as it is seen, turned or not.
     void toggle_flip_x();
     void toggle_flip_y();
     void toggle_invert();
@@ -219,6 +222,7 @@ public:
 
 private:
     int64_t view_zone() const;
+    void mirror_as_seen(bool horizontal);
     // The full decode after a reduced first paint, once per entry.
     void load_fully_later(const Ref<C_Image>& entry);
     Weak<C_Image> full_load_pending_;

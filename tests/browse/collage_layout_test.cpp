@@ -100,12 +100,16 @@ TEST(CollageLayout, AnImageAloneKeepsItsOwnTile) {
         Sized entry;
         double scale;
         rect want;
+        double area_w = 750;  // points
     } cases[] = {
         {"panorama", {"/p/pano.jpg", 512, 128}, 1, {0, 0, 512, 128}},
         {"scaled", {"/p/a.jpg", 300, 200}, 1.5, {0, 0, 450, 300}},
-        // At 65 % of the view width or more, shrunk to exactly 65 %.
-        {"big", {"/p/big.jpg", 2000, 1500}, 1, {0, 0, 650, 487.5}},
-        {"big scaled", {"/p/big.jpg", 2000, 1500}, 1.5, {0, 0, 650, 487.5}},
+        // A large photo's tile is its size fitted into the 512-pixel probe box, however its
+        // size became known.
+        {"big", {"/p/big.jpg", 2000, 1500}, 1, {0, 0, 512, 384}},
+        {"big scaled", {"/p/big.jpg", 2000, 1500}, 1.5, {0, 0, 768, 576}},
+        // At 65 % of the view width or more (600 pixels here), shrunk to exactly 65 %.
+        {"big in a narrow view", {"/p/big.jpg", 2000, 1500}, 1, {0, 0, 390, 292.5}, 450},
         // Raised to the smallest side, 40 points.
         {"tiny", {"/p/tiny.jpg", 20, 10}, 1, {0, 0, 53, 53}},
         // No such file: the probe gives no size, the decode fails; the default size it gets
@@ -116,6 +120,7 @@ TEST(CollageLayout, AnImageAloneKeepsItsOwnTile) {
         Entry_list entries = make_entries({c.entry});
         Collage_layout layout = make_layout();
         layout.collage_scale = c.scale;
+        layout.area_w = c.area_w;
         EXPECT_TRUE(layout.build_collage_step(entries)) << c.what;
         expect_places(entries, {c.want}, c.what);
         EXPECT_EQ(layout.built, 1) << c.what;
@@ -239,21 +244,24 @@ TEST(CollageLayout, AnEntryWithoutASizeGetsADefaultTileAndTheCollageGoesOn) {
                                        {"/d/broken.webp", 0, 0},
                                        {"/d/c.jpg", 300, 200},
                                        {"/e/d.jpg", 300, 200}});
-    // Its size is known but it has no shown size: the same default, with nothing read.
+    // Its size is known but it has no shown size: the shown size comes from the known one,
+    // with nothing read.
     entries.get(2)->shown_width = 0;
     entries.get(2)->shown_height = 0;
     Collage_layout layout = make_layout(false);
     build_all(layout, entries);
     EXPECT_EQ(layout.built, 4);
-    for (int64_t i : {1, 2}) {
-        EXPECT_EQ(entries.get(i)->shown_width, 100) << i;
-        EXPECT_EQ(entries.get(i)->shown_height, 100) << i;
-    }
-    // Mean height (200 + 100 + 100) / 3 scaled by 1000 / 500, at most 1.5: 200 pixels.
-    expect_places(entries,
-                  {{0, 0, 300, 200}, {300, 0, 200, 200}, {500, 0, 200, 200}, {0, 240, 300, 200}},
-                  "default tiles");
-    EXPECT_DOUBLE_EQ(layout.content_height, 440);
+    EXPECT_EQ(entries.get(1)->shown_width, 100);
+    EXPECT_EQ(entries.get(1)->shown_height, 100);
+    EXPECT_EQ(entries.get(2)->shown_width, 300);
+    EXPECT_EQ(entries.get(2)->shown_height, 200);
+    // Mean height (200 + 100 + 200) / 3 scaled by 1000 / 700 (under the 1.5 limit).
+    const double h = 500.0 / 3 * (1000.0 / 700);
+    expect_places(
+        entries,
+        {{0, 0, 1.5 * h, h}, {1.5 * h, 0, h, h}, {2.5 * h, 0, 1.5 * h, h}, {0, h + 40, 300, 200}},
+        "default tiles");
+    EXPECT_DOUBLE_EQ(layout.content_height, h + 240);
 }
 
 TEST(CollageLayout, ResumptionRestartsUnlessTheRowsBeforeAreItsOwn) {

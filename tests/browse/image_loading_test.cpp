@@ -155,9 +155,8 @@ TEST_F(LoadImage, SavingChoosesTheWriterAndRefusesOthers) {
     C_Screen::current()->silent = true;
     EXPECT_TRUE(save_image(*entry, form, Str(dir.path("out.bmp")), 0));
     EXPECT_TRUE(save_image(*entry, form, Str(dir.path("out.webp")), 0));
-    EXPECT_FALSE(save_image(*entry, form, Str(dir.path("out.jpeg")), 0));
     EXPECT_FALSE(save_image(*entry, form, Str(dir.path("out.gif")), 0));
-    EXPECT_FALSE(std::filesystem::exists(dir.path("out.jpeg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out.gif")));
     auto missing = C_Image::create();
     missing->file_name = Str(dir.path("gone.png"));
     EXPECT_FALSE(save_image(*missing, form, Str(dir.path("x.png")), 0));
@@ -182,19 +181,27 @@ TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
     EXPECT_FALSE(load_next_image(entries, 3));
 }
 
-TEST_F(LoadImage, TheLazyLoaderGoesPastABrokenFile) {
-    Entry_list entries;
-    for (const char* name : {"broken.png", "fine.png"}) {
-        auto entry = C_Image::create();
-        entry->file_name = std::string(name) == "fine.png" ? picture(name, 8, 8) : Str(dir.write(name, "not a png"));
-        entry->set_place({0, 0, 42, 32});
-        entries.add(entry);
+TEST_F(LoadImage, TheLazyLoaderGoesPastABrokenFileAndADecodedGif) {
+    std::filesystem::path gif_seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                     "fuzz_seeds/gif/anim_disposals.gif";
+    std::filesystem::copy_file(gif_seed, dir.path("anim.gif"));
+    const Str broken(dir.write("broken.png", "not a png")), gif(dir.path("anim.gif"));
+    for (const Str& first : {broken, gif}) {
+        Entry_list entries;
+        for (const Str& name : {first, picture("fine.png", 8, 8)}) {
+            auto entry = C_Image::create();
+            entry->file_name = name;
+            entry->set_place({0, 0, 42, 32});
+            entries.add(entry);
+        }
+        EXPECT_TRUE(load_next_image(entries, -1)) << first.text();
+        EXPECT_TRUE(entries.get(0)->load_failed || !entries.get(0)->gif.is_none()) << first.text();
+        // Once decoded (or found broken) the first entry is passed over: the next call decodes
+        // the second, and then there is nothing left to do.
+        EXPECT_TRUE(load_next_image(entries, -1)) << first.text();
+        EXPECT_FALSE(entries.get(1)->bitmap.is_none()) << first.text();
+        EXPECT_FALSE(load_next_image(entries, -1)) << first.text();
     }
-    EXPECT_TRUE(load_next_image(entries, -1));
-    EXPECT_TRUE(entries.get(0)->load_failed);
-    EXPECT_TRUE(load_next_image(entries, -1));
-    EXPECT_FALSE(entries.get(1)->bitmap.is_none());
-    EXPECT_FALSE(load_next_image(entries, -1));
 }
 
 }  // namespace

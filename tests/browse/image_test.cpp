@@ -57,9 +57,11 @@ TEST(ImageEntry, WhichFilesAreImages) {
     struct Case {
         const char* name;
         bool image;
-    } cases[] = {{"/d/a.JPG", true},          {"/d/b.txt", false},       {"/d/c.png.crdownload", true},
-                 {"/d/c.crdownload", false},  {"/d/x.y/.part", false},   {"/d/z.tiff", true},
-                 {"/d/photo.jpeg", false},    {"/d/anim.gif.part", true}, {"/d/no_extension", false}};
+    } cases[] = {
+        {"/d/a.JPG", true},         {"/d/b.txt", false},        {"/d/c.png.crdownload", true},
+        {"/d/c.crdownload", false}, {"/d/x.y/.part", false},    {"/d/z.tiff", true},
+        {"/d/photo.jpeg", true},    {"/d/anim.gif.part", true}, {"/d/no_extension", false},
+        {"/d/m.jpe", true},         {"/d/m.JFIF", true}};
     for (const auto& c : cases) EXPECT_EQ(is_image_file(c.name), c.image) << c.name;
 }
 

@@ -17,11 +17,23 @@ TEST(FormatNames, EffectiveExtensionLooksThroughDownloadSuffixes) {
 }
 
 TEST(FormatNames, LoadableAndSavableLists) {
-    for (const char* f : {"BMP", "JPG", "ICO", "CUR", "GIF", "PNG", "PCX", "PSD", "TGA", "TIF", "TIFF", "WEBP", "XPM"})
+    for (const char* f : {"BMP", "JPG", "JPEG", "JPE", "JFIF", "ICO", "CUR", "GIF", "PNG", "PCX",
+                          "PSD", "TGA", "TIF", "TIFF", "WEBP", "XPM"})
         EXPECT_TRUE(can_load_format(f)) << f;
-    for (const char* f : {"JPEG", "PCD", "jpg", ""}) EXPECT_FALSE(can_load_format(f)) << f;
-    for (const char* f : {"BMP", "JPG", "PNG", "WEBP"}) EXPECT_TRUE(can_save_format(f)) << f;
-    for (const char* f : {"GIF", "JPEG", "TGA"}) EXPECT_FALSE(can_save_format(f)) << f;
+    for (const char* f : {"PCD", "jpg", ""}) EXPECT_FALSE(can_load_format(f)) << f;
+    for (const char* f : {"BMP", "JPG", "JPEG", "JFIF", "PNG", "WEBP"})
+        EXPECT_TRUE(can_save_format(f)) << f;
+    for (const char* f : {"GIF", "TGA", "TIFF"}) EXPECT_FALSE(can_save_format(f)) << f;
+}
+
+TEST(FormatNames, OtherSpellingsOfAFormatFoldIntoItsMainExtension) {
+    struct Case {
+        const char* name;
+        const char* ext;
+    } cases[] = {{"/p/m.jpeg", ".jpg"}, {"/p/m.JPE", ".jpg"}, {"/p/m.jfif.part", ".jpg"},
+                 {"/p/m.tiff", ".tif"}, {"/p/m.png", ".png"}, {"/p/none", ""}};
+    for (const auto& c : cases) EXPECT_EQ(format_extension(c.name), c.ext) << c.name;
+    EXPECT_EQ(main_extension(".jpeg"), ".jpg");
 }
 
 }  // namespace

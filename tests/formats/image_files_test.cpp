@@ -95,7 +95,7 @@ TEST(FormatSave, EachWritableFormatRoundTrips) {
                   0)
             << name;
     }
-    for (const char* name : {"close.jpg", "close.webp"}) {
+    for (const char* name : {"close.jpg", "close.jpeg", "close.JFIF", "close.webp"}) {
         ASSERT_TRUE(save_bitmap_file(opaque, dir.path(name))) << name;
         auto back = load_bitmap_file(dir.path(name), reduce_size::FULL);
         EXPECT_LT(test_support::mean_difference(opaque, back), 4.0) << name;
@@ -105,7 +105,7 @@ TEST(FormatSave, EachWritableFormatRoundTrips) {
 TEST(FormatSave, OtherExtensionsWriteNothing) {
     test_support::Temp_dir dir;
     auto bitmap = test_support::gradient(4, 4);
-    for (const char* name : {"a.jpeg", "a.gif", "a.tga", "a.tif", "a.JPEG", "noextension"}) {
+    for (const char* name : {"a.gif", "a.tga", "a.tif", "noextension"}) {
         EXPECT_FALSE(save_bitmap_file(bitmap, dir.path(name))) << name;
         EXPECT_FALSE(exists(dir.path(name))) << name;
     }

@@ -185,6 +185,7 @@ struct Box_case {
     const char* button;  // clicked; or "" to type `key` instead
     int64_t key;
     bool expected;
+    bool default_yes = true;
 };
 
 class DialogMessageBox : public testing::TestWithParam<Box_case> {};
@@ -212,9 +213,9 @@ TEST_P(DialogMessageBox, AnsweredLikeAUserWould) {
             box->native_event(event::KEY_PRESS, 0);
         }
     });
-    bool answer = c.question ? form->ask("Delete it?") : form->show_message("Done.");
+    bool answer = c.question ? form->ask("Delete it?", c.default_yes) : form->show_message("Done.");
     EXPECT_EQ(answer, c.expected) << c.what;
-    EXPECT_EQ(default_name, c.question ? "Y" : "OK") << c.what;
+    EXPECT_EQ(default_name, c.question ? (c.default_yes ? "Y" : "N") : "OK") << c.what;
     EXPECT_EQ(cancel_name, c.question ? "N" : "OK") << c.what;
     EXPECT_EQ(memo_text, c.question ? "\r\nDelete it?" : "\r\nDone.") << c.what;
     EXPECT_TRUE(form->active_dialog.is_none());
@@ -226,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(DialogMessageBoxAnswers, DialogMessageBox,
                          testing::Values(Box_case{"Yes clicked", true, "Y", 0, true},
                                          Box_case{"No clicked", true, "N", 0, false},
                                          Box_case{"Enter", true, "", 13, true},
+                                         Box_case{"Enter where No is the default", true, "", 13,
+                                                  false, false},
                                          Box_case{"Escape", true, "", 27, false},
                                          Box_case{"Ok clicked", false, "OK", 0, true}));
 

@@ -46,8 +46,10 @@ TEST(MenuBuild, ActionsMatchTheEntries) {
     QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 6);
 
-    // The caption goes through whole; QMenu shows the part after the tab as the shortcut.
-    EXPECT_EQ(actions[0]->text(), "&Open\tCtrl+O");
+    // The caption goes through whole, an "&" shown as itself (Qt's "&&"); QMenu shows the part
+    // after the tab as the shortcut.
+    EXPECT_EQ(actions[0]->text(), "&&Open\tCtrl+O");
+    EXPECT_EQ(actions[0]->iconText(), "&Open\tCtrl+O");  // what Qt shows, mnemonics resolved
     EXPECT_TRUE(actions[0]->isEnabled());
     EXPECT_FALSE(actions[0]->isCheckable());
     EXPECT_EQ(actions[0]->data().toLongLong(), 0);

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Localisation, BuiltinTableHasTenSectionsAndTheEnglishTexts) {
     DynAStr lines = service.table_lines();
-    ASSERT_EQ(lines.count(), 175);
+    ASSERT_EQ(lines.count(), 176);
     int sections = 0;
     for (const auto& line : lines) sections += line.starts_with("[{");
     EXPECT_EQ(sections, 10);
@@ -54,7 +54,7 @@ TEST_F(Localisation, FreshStartWritesTheEnglishFileBesideTheProgram) {
     std::string written = dir.read("program/English_EN.lng");
     ASSERT_TRUE(written.starts_with(kBom + "[{Vistrel}]\r\nfiles=files\r\n"));
     EXPECT_TRUE(written.ends_with("\r\n"));
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 175);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 176);
     EXPECT_EQ(written.find("\n\n"), std::string::npos);
 }
 
@@ -82,9 +82,14 @@ TEST_F(Localisation, FindsAndListsLanguagesByCodeWithoutRegardToCase) {
     EXPECT_EQ(service.list_languages(), "Deutsch;de;English;EN");
 }
 
-TEST_F(Localisation, ListFallsBackToTheUserDirectoryOnce) {
+TEST_F(Localisation, ListTakesTheUserDirectoryToo) {
     dir.write("user/Polski_PL.lng", lng({}));
     EXPECT_EQ(service.list_languages(), "Polski;PL");
+    // Beside the program's files; a code in both folders is listed once, from the program's.
+    dir.write("program/Deutsch_de.lng", lng({}));
+    dir.write("user/English_EN.lng", lng({}));
+    dir.write("user/Deutsch_DE.lng", lng({}));
+    EXPECT_EQ(service.list_languages(), "Deutsch;de;English;EN;Polski;PL");
 }
 
 TEST_F(Localisation, LoadingReplacesOnlyTheKeysTheFileNames) {
@@ -100,7 +105,7 @@ TEST_F(Localisation, LoadingReplacesOnlyTheKeysTheFileNames) {
     EXPECT_EQ(service.text(Txt::Additional_collage_Copy), "Kopieren");
     EXPECT_EQ(service.text(Txt::Additional_collage_Paste), paste);
     EXPECT_EQ(service.text(Txt::Select_directory_dialog_OK), "Gut");
-    EXPECT_EQ(service.table_lines().count(), 175);
+    EXPECT_EQ(service.table_lines().count(), 176);
     EXPECT_EQ(service.table_lines().get(0), "[{Vistrel}]");
 }
 

@@ -139,6 +139,55 @@ TEST_F(DirectoryView, AFolderOfDamagedFilesIsShownInEveryViewWithoutHarm) {
     EXPECT_EQ(window->cur_file, window->images.get(count - 1)->file_name);
 }
 
+TEST_F(DirectoryView, ATilesShownSizeIsTheCollageProbesWhicheverViewReadTheHeaderFirst) {
+    std::filesystem::create_directories(dir.path("c"));
+    for (const char* name : {"c/p1.jpg", "c/p2.jpg", "c/p3.jpg", "c/p4.jpg", "c/q.jpg"}) {
+        auto photo = C_Bitmap::new_bitmap(32, 1200, 900);
+        ASSERT_TRUE(C_Jpeg::save(photo, Str(dir.path(name)), 80));
+    }
+    png("c/r.png", 400, 300);
+    // In a 1000 × 700 view the probe box is 512 × 512: photos are 512 × 384, the small PNG
+    // keeps its size.
+    auto expected_shown = [](const C_Image& e) {
+        return e.file_name.ends_with("r.png") ? std::pair<int64_t, int64_t>{400, 300}
+                                              : std::pair<int64_t, int64_t>{512, 384};
+    };
+    struct Case {
+        const char* what;
+        int64_t first_mode;  // the stored view the folder opens in
+        const char* opened;  // or a file opened alone, then RETURN to the folder
+    } cases[] = {{"thumbnails first", 1, nullptr},
+                 {"captions first", 2, nullptr},
+                 {"the PNG opened alone", 0, "c/r.png"},
+                 {"a photo opened alone", 0, "c/q.jpg"}};
+    double collage_height = -1;
+    for (const auto& c : cases) {
+        if (!window.is_none()) window->destroy();
+        C_Config::open_for_write("Vistrel", area::USER, "Main")->write_int("Mode", c.first_mode);
+        open_with({c.opened ? dir.path(c.opened) : dir.path("c")});
+        ASSERT_TRUE(tick_until([&] {
+            return window->images.count() == 6 && window->layout.built == 6;
+        })) << c.what;
+        for (int i = 0; i < 3; ++i) window->pb->paint_now();  // the first view reads what it draws
+        if (c.opened) {
+            key(vk::RETURN);
+        } else {
+            window->item_name = "VIEW_COLL";
+            window->on_menu();
+        }
+        ASSERT_FALSE(window->single) << c.what;
+        ASSERT_TRUE(tick_until([&] { return window->layout.built == 6; })) << c.what;
+        for (const auto& e : window->images)
+            EXPECT_EQ((std::pair<int64_t, int64_t>{e->shown_width, e->shown_height}),
+                      expected_shown(*e))
+                << c.what << ": " << e->file_name.text();
+        // The same list gives the same collage, however it was first seen.
+        if (collage_height < 0) collage_height = window->layout.content_height;
+        EXPECT_DOUBLE_EQ(window->layout.content_height, collage_height) << c.what;
+    }
+    EXPECT_LT(collage_height, 700);  // two rows, not a row for each photo
+}
+
 TEST_F(DirectoryView, ThumbnailsOfLargePhotosAreDecodedReduced) {
     std::filesystem::create_directories(dir.path("t"));
     for (const char* name : {"t/a.jpg", "t/b.jpg"}) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "formats/bmp.h"
 #include "formats/png.h"
@@ -10,6 +12,7 @@
 #include "native/system.h"
 #include "runtime/localize_str.h"
 #include "support/temp_dir.h"
+#include "viewer/captions.h"
 #include "viewer/vistrel.h"
 #include "viewer/window_driver.h"
 
@@ -66,7 +69,8 @@ TEST_F(FileOps, SaveFilterOffersTheWritableFormats) {
     open_with({});
     Str first;
     EXPECT_EQ(ac->save_filter(&first),
-              "Images *.jpg|*.jpg|Images *.png|*.png|Images *.bmp|*.bmp|Images *.webp|*.webp");
+              "Images *.jpg|*.jpg|Images *.jpeg|*.jpeg|Images *.png|*.png|Images "
+              "*.bmp|*.bmp|Images *.webp|*.webp");
     EXPECT_EQ(first, ".jpg");
 }
 
@@ -80,8 +84,8 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
     } cases[] = {
         {"out/a.png", "out/a.png", true},     {"out/a.bmp", "out/a.bmp", true},
         {"out/a.webp", "out/a.webp", true},   {"out/a.jpg", "out/a.jpg", true},
-        {"out/plain", "out/plain.jpg", true},  // the default extension
-        {"out/a.jpeg", "out/a.jpeg", false},   // no writer takes ".jpeg"
+        {"out/plain", "out/plain.png", true},  // the type proposed: the current file's
+        {"out/a.jpeg", "out/a.jpeg", true},    // a JPEG under its other name
         {"out/a.gif", "out/a.gif", false},
     };
     std::filesystem::create_directories(dir.path("out"));
@@ -92,12 +96,63 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
         EXPECT_EQ(std::filesystem::exists(dir.path(c.written)), c.ok) << c.answer;
         EXPECT_EQ(ac->last_message, c.ok ? Str() : Str("Save operation failed")) << c.answer;
     }
+    std::ifstream jpeg(dir.path("out/a.jpeg"), std::ios::binary);
+    EXPECT_EQ(jpeg.get(), 0xFF);  // the JPEG start-of-image marker
+    EXPECT_EQ(jpeg.get(), 0xD8);
     // The dialog starts beside the current file and offers the writable formats.
     EXPECT_EQ(ac->save_dialog->initial_dir, Str(dir.path("in/")));
     EXPECT_EQ(ac->save_dialog->default_extension, ".jpg");
     EXPECT_TRUE(ac->save_dialog->filter.starts_with("Images *.jpg|*.jpg|"));
     // A file from disk stays the current file.
     EXPECT_EQ(window->cur_file, Str(photo));
+}
+
+TEST_F(FileOps, SaveAsProposesTheWholeNameAndReplacesOnlyWhenTheUserAgrees) {
+    std::string photo = png("in/photo.png", 12, 8);
+    open_with({photo});
+    const DynAStr offered = C_Additional_collage::save_extensions();
+    const int64_t png_type = offered.index_of(".png"), bmp_type = offered.index_of(".bmp");
+    ASSERT_GE(png_type, 0);
+    ASSERT_GE(bmp_type, 0);
+    ac->prepare_save_dialog();
+    EXPECT_EQ(ac->save_dialog->file_name, "photo.png");
+    EXPECT_EQ(ac->save_dialog->filter_index, png_type);
+
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(photo);
+    // The photo as shown differs from the file: inverted, and drawn once so the pixels are.
+    window->toggle_invert();
+    window->pb->paint_now();
+    struct Case {
+        const char* what;
+        std::string answer;
+        int64_t type;
+        bool agree;
+        bool ok;
+        std::string written;
+    } cases[] = {
+        {"a bare name takes the chosen type", dir.path("in/plain"), bmp_type, false, true,
+         dir.path("in/plain.bmp")},
+        {"an existing file stays when the user says no", dir.path("in/photo"), png_type, false,
+         false, photo},
+        {"and is replaced when the user agrees", photo, -1, true, true, photo},
+    };
+    for (const auto& c : cases) {
+        C_Screen::current()->silent_answer = c.agree;
+        ac->save_dialog->preset_answer = Str(c.answer);
+        ac->save_dialog->preset_filter = c.type;
+        EXPECT_EQ(ac->save_as(), c.ok) << c.what;
+        EXPECT_EQ(bytes(photo) == before, !(c.ok && c.written == photo)) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(c.written)) << c.what;
+    }
+    C_Screen::current()->silent_answer = false;
+    EXPECT_EQ(bytes(dir.path("in/plain.bmp")).substr(0, 2), "BM");
+    // The caption tells the size of the file as it is now.
+    auto size = static_cast<double>(std::filesystem::file_size(photo));
+    EXPECT_EQ(ac->caption, image_caption(window->base_caption, Str(photo), 12, 8, size));
 }
 
 TEST_F(FileOps, NothingToSaveWithoutAnImage) {
@@ -241,6 +296,22 @@ TEST_F(FileOps, DeleteMovesTheFileToTheTrashAndShowsTheNextOne) {
     EXPECT_TRUE(ac->last_message.empty());
 }
 
+TEST_F(FileOps, AfterADeleteTheGifShownNextPlaysAndADeletedOneStops) {
+    std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                 "fuzz_seeds/gif/anim_disposals.gif";
+    std::vector<std::string> paths = {png("p/a.png", 3, 3), dir.path("p/b.gif"),
+                                      png("p/c.png", 3, 3)};
+    std::filesystem::copy_file(seed, paths[1]);
+    open_list(paths, 0);
+    EXPECT_FALSE(window->timer_gif->enabled());
+    ac->delete_current();
+    EXPECT_EQ(window->cur_file, Str(paths[1]));
+    EXPECT_TRUE(window->timer_gif->enabled());
+    ac->delete_current();
+    EXPECT_EQ(window->cur_file, Str(paths[2]));
+    EXPECT_FALSE(window->timer_gif->enabled());
+}
+
 TEST_F(FileOps, DeleteTakesANameWithASemicolonWhole) {
     std::string odd = png("p/a;b.png", 3, 3), a = dir.write("p/a", "x"), b = png("p/b.png", 3, 3);
     open_list({odd}, 0);
@@ -282,6 +353,47 @@ TEST_F(FileOps, AutoSaveTakesEachNewClipboardImage) {
     EXPECT_EQ(ac->last_message,
               tr(Txt::Additional_collage_Save_fail) + ": " + dir.path("clip2.gif"));
     EXPECT_TRUE(ac->auto_save);
+}
+
+TEST_F(FileOps, AutoSaveStaysOfferedWhileOnAndNumbersEveryPictureInTheChosenFolder) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    open_with({});
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+    key('V', false, /*ctrl=*/true);
+    ASSERT_EQ(window->cur_file, "<clipboard>");
+    std::filesystem::create_directories(dir.path("shots"));
+    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->save_dialog->preset_answer = Str(dir.path("shots/s5.png"));
+    window->item_name = "SAVAUTO";
+    window->on_menu();
+    ASSERT_TRUE(ac->auto_save);
+    auto offered_checked = [&] {
+        return ac->single_menu().view().find("SAVAUTO,c") != std::string_view::npos;
+    };
+    struct Step {
+        const char* what;
+        bool pasted;  // CTRL+V in the viewer, else only copied elsewhere
+        const char* saved;
+    } steps[] = {{"copied elsewhere", false, "shots/s6.png"},
+                 {"pasted in the viewer", true, "shots/s7.png"},
+                 {"copied again", false, "shots/s8.png"}};
+    EXPECT_TRUE(offered_checked()) << "the first save";
+    for (const auto& s : steps) {
+        C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
+        if (s.pasted) key('V', false, /*ctrl=*/true);
+        tick(window->timer_1);
+        EXPECT_TRUE(std::filesystem::exists(dir.path(s.saved))) << s.what;
+        EXPECT_EQ(ac->last_message, Str()) << s.what;
+        EXPECT_TRUE(offered_checked()) << s.what;
+    }
+    // CTRL+V after the tick took the picture: it was pasted (and saved) already, no failure.
+    key('V', false, /*ctrl=*/true);
+    EXPECT_EQ(ac->last_message, Str());
+    EXPECT_EQ(window->cur_file, Str(dir.path("shots/s8.png")));
+    // Chosen again, it switches off.
+    window->item_name = "SAVAUTO";
+    window->on_menu();
+    EXPECT_FALSE(ac->auto_save);
 }
 
 TEST_F(FileOps, AutoSaveStartsWithASaveAndClearsTheClipboard) {

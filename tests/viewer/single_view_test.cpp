@@ -145,11 +145,44 @@ TEST_F(SingleView, RotationIsAppliedOncePerChangeAndFourTurnsRestoreThePixels) {
     Ref<C_Bitmap> expected = original->rotated(true, false, 90);
     key(vk::LEFT, /*shift=*/true);
     window->pb->paint_now();
-    expected = original->rotated(false, false, 90);
+    // Mirrored, turned and mirrored again as seen: a quarter turn the other way.
+    expected = original->rotated(false, false, 270);
     ASSERT_EQ(entry->bitmap->width(), expected->width());
     for (int64_t y = 0; y < expected->height(); ++y)
         for (int64_t x = 0; x < expected->width(); ++x)
             EXPECT_EQ(entry->bitmap->pixel(x, y), expected->pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(SingleView, MirrorsAfterATurnActOnThePictureAsSeen) {
+    std::string a = png("p/a.png", 6, 4);
+    struct Case {
+        const char* what;
+        int64_t mirror_key;  // with SHIFT
+        bool horizontal;
+    } cases[] = {{"SHIFT+RIGHT mirrors left to right", vk::RIGHT, true},
+                 {"SHIFT+UP mirrors top to bottom", vk::UP, false}};
+    for (const auto& c : cases) {
+        if (!window.is_none()) window->destroy();
+        open_with({a});
+        move_to(u() / 2, h() / 2);
+        Ref<C_Bitmap> original = window->get_current_image()->bitmap->copy();
+        key(vk::RIGHT);
+        Ref<C_Bitmap> seen = original->rotated(false, false, 90);
+        Ref<C_Bitmap> expected = seen->rotated(c.horizontal, !c.horizontal, 0);
+        key(c.mirror_key, /*shift=*/true);
+        window->pb->paint_now();
+        // What the window shows, pixel by pixel.
+        const rect& r = window->image_rect;
+        ASSERT_EQ(r.width, expected->width()) << c.what;
+        ASSERT_EQ(r.height, expected->height()) << c.what;
+        for (int64_t y = 0; y < expected->height(); ++y)
+            for (int64_t x = 0; x < expected->width(); ++x)
+                EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(r.x) + x,
+                                                    static_cast<int64_t>(r.y) + y) &
+                              0xFFFFFF,
+                          expected->pixel(x, y) & 0xFFFFFF)
+                    << c.what << " at " << x << "," << y;
+    }
 }
 
 TEST_F(SingleView, InversionChangesThePaintedPixels) {
@@ -239,6 +272,30 @@ TEST_F(SingleView, TheSlideshowAdvancesOnTheTickOnceItsIntervalPassed) {
     EXPECT_TRUE(window->slideshow);
     key(vk::UP);
     EXPECT_DOUBLE_EQ(window->slideshow_interval, 1500);
+}
+
+TEST_F(SingleView, JpegsUnderEachOfTheirExtensionsAreListedSteppedAndShown) {
+    std::string first = png("j/a.png", 30, 20);
+    ASSERT_TRUE(
+        C_Jpeg::save(C_Png::load(Str(first), reduce_size::FULL), Str(dir.path("j/b.jpg")), 90));
+    const std::vector<std::string> names = {"a.png", "b.jpg", "m.jpeg", "n.jpe", "o.JFIF"};
+    for (size_t i = 2; i < names.size(); ++i)
+        std::filesystem::copy_file(dir.path("j/b.jpg"), dir.path("j/" + names[i]));
+    C_Config::open_for_write("Vistrel", area::USER, "Main")
+        ->write_int("Order", static_cast<int64_t>(sort_by::BY_NAME));
+    open_with({dir.path("j/m.jpeg")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 5; }));
+    EXPECT_EQ(window->cur_file, Str(dir.path("j/m.jpeg")));
+    // The listing keeps the opened file and takes the others; stepping reaches each of them.
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(window->images.get(static_cast<int64_t>(i))->file_name.text(),
+                  dir.path("j/" + names[i]));
+    for (size_t i = 3; i < names.size(); ++i) {
+        key(vk::DOWN);
+        EXPECT_EQ(window->cur_file.text(), dir.path("j/" + names[i]));
+        window->pb->paint_now();
+        EXPECT_EQ(window->image_rect.width, 30) << names[i];
+    }
 }
 
 TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {

@@ -1,0 +1,119 @@
+// The order of the directory list in every view: as stored in the settings from the first
+// listing on, ties in name order, and unchanged by anything that only lays the list out again.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/config.h"
+#include "viewer/window_driver.h"
+
+namespace quovex {
+namespace {
+
+using test_support::Window_driver;
+
+class ListOrder : public Window_driver {
+protected:
+    // The settings a start reads: view mode, order and direction.
+    void store_view(mode_view mode, sort_by order, bool descendant) {
+        auto store = C_Config::open_for_write("Vistrel", area::USER, "Main");
+        store->write_int("Mode", static_cast<int64_t>(mode));
+        store->write_int("Order", static_cast<int64_t>(order));
+        store->write_bool("Descendant", descendant);
+    }
+    // Opens the folder in a new window and waits until it is listed and laid out.
+    void open_folder(const std::string& folder, size_t count) {
+        if (!window.is_none()) window->destroy();
+        open_with({folder});
+        ASSERT_TRUE(tick_until([&] {
+            return window->images.count() == static_cast<int64_t>(count) &&
+                   window->layout.built == window->images.count();
+        }));
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : window->images)
+            out.push_back(std::filesystem::path(e->file_name.text()).filename());
+        return out;
+    }
+    void set_modified(const std::string& path, int seconds) {
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(1) +
+                                                   std::chrono::seconds(seconds));
+    }
+};
+
+TEST_F(ListOrder, AStoredOrderOrdersTheFolderFromTheStartInEveryViewWithTiesByName) {
+    // b and c are the same picture: equal in size and, by their dates, in time.
+    std::string a = png("f/a.png", 40, 40), b = png("f/b.png", 4, 4), c = png("f/c.png", 4, 4),
+                d = png("f/d.png", 12, 12);
+    set_modified(a, 30);
+    set_modified(b, 10);
+    set_modified(c, 10);
+    set_modified(d, 20);
+    namespace fs = std::filesystem;
+    ASSERT_EQ(fs::file_size(b), fs::file_size(c));
+    ASSERT_LT(fs::file_size(c), fs::file_size(d));
+    ASSERT_LT(fs::file_size(d), fs::file_size(a));
+    struct Case {
+        sort_by order;
+        bool descendant;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {sort_by::BY_SIZE, false, {"b.png", "c.png", "d.png", "a.png"}},
+        {sort_by::BY_SIZE, true, {"a.png", "d.png", "b.png", "c.png"}},
+        {sort_by::BY_MODIFY, false, {"b.png", "c.png", "d.png", "a.png"}},
+        {sort_by::BY_MODIFY, true, {"a.png", "d.png", "b.png", "c.png"}},
+        {sort_by::BY_NAME, true, {"d.png", "c.png", "b.png", "a.png"}},
+    };
+    for (mode_view mode : {mode_view::COLLAGE, mode_view::THUMB, mode_view::CAPTIONS}) {
+        for (const auto& c : cases) {
+            store_view(mode, c.order, c.descendant);
+            open_folder(dir.path("f"), 4);
+            EXPECT_EQ(names(), c.expected)
+                << "mode " << static_cast<int>(mode) << ", order " << static_cast<int>(c.order)
+                << (c.descendant ? " descending" : "");
+        }
+    }
+}
+
+TEST_F(ListOrder, ReLayingOutTheListsNeverChangesTheirOrder) {
+    const std::vector<std::string> by_name = {"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"};
+    for (size_t i = 0; i < by_name.size(); ++i)
+        png("g/" + by_name[i], 30 + 10 * static_cast<int64_t>(i), 30);
+    for (mode_view mode : {mode_view::THUMB, mode_view::CAPTIONS}) {
+        store_view(mode, sort_by::BY_DIM, false);
+        open_folder(dir.path("g"), by_name.size());
+        const int m = static_cast<int>(mode);
+        EXPECT_EQ(names(), by_name) << "opened, mode " << m;
+        resize_box(900, 650);
+        tick_until([&] { return window->layout.built == window->images.count(); });
+        EXPECT_EQ(names(), by_name) << "resized, mode " << m;
+        ac->resize_thumbnails({40, 30});
+        ac->resize_thumbnails({60, 50});
+        EXPECT_EQ(names(), by_name) << "thumbnails resized, mode " << m;
+        key(vk::F1 + 4);  // F5
+        ASSERT_TRUE(
+            tick_until([&] { return window->images.count() == 5 && window->layout.built == 5; }));
+        EXPECT_EQ(names(), by_name) << "refreshed, mode " << m;
+    }
+    // Back in the collage, and again in the captions: the collage regroups by proportions, but
+    // the same list at the same width always gives the same collage.
+    window->item_name = "VIEW_COLL";
+    window->on_menu();
+    ASSERT_TRUE(tick_until([&] { return window->layout.built == 5; }));
+    const std::vector<std::string> collage = names();
+    window->item_name = "VIEW_TEXT";
+    window->on_menu();
+    EXPECT_EQ(names(), by_name);
+    window->item_name = "VIEW_COLL";
+    window->on_menu();
+    ASSERT_TRUE(tick_until([&] { return window->layout.built == 5; }));
+    EXPECT_EQ(names(), collage);
+}
+
+}  // namespace
+}  // namespace quovex
