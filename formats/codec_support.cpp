@@ -26,6 +26,14 @@ int64_t plausible_pixels(int64_t file_size) {
     return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * kMaxPixelsPerByte));
 }
 
+int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes) {
+    if (data_bytes <= 0 || max_ratio <= 0 || row_bytes <= 0) return 0;
+    // Past this, the rows are beyond any pixel budget anyway; it keeps the product in range.
+    constexpr int64_t kEnough = int64_t{1} << 40;
+    int64_t out = std::min(data_bytes, kEnough / max_ratio) * max_ratio;
+    return out / row_bytes + (out % row_bytes != 0 ? 1 : 0);
+}
+
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height) {
     if (!within_pixel_budget(width, height)) return {};
     return C_Bitmap::new_bitmap(32, width, height);

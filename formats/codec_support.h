@@ -33,6 +33,12 @@ bool within_pixel_budget(int64_t width, int64_t height);
 // small icons and flat run-length files never fall foul of it.
 int64_t plausible_pixels(int64_t file_size);
 
+// Rows of `row_bytes` bytes each that `data_bytes` of coded data can fill when no byte of it
+// stands for more than `max_ratio` bytes of output. A header claiming more rows than this has
+// no data for the rest, so decoders allocate only these: what a file makes us hold stays in
+// proportion to its size.
+int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes);
+
 // An opaque black 32-bit bitmap of that size, or NONE outside the budget or out of memory.
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height);
 
