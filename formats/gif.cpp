@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "formats/codec_support.h"
 #include "formats/lzw.h"
 #include "framework/colors.h"
 #include "native/gif_native.h"
@@ -398,9 +399,14 @@ void set_gif_code(gif_code code) {
 }
 
 Ref<C_Gif> C_Gif::load(const Str& file_name) {
-    auto memory = memory_from_file(file_name);
+    auto memory = read_image_file(file_name);
     if (memory->size() <= 0) return {};
-    return load_bytes({memory->data(), static_cast<size_t>(memory->size())});
+    // The budget bounds what a GIF holds, but memory can still run out below it.
+    try {
+        return load_bytes({memory->data(), static_cast<size_t>(memory->size())});
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 Ref<C_Gif> C_Gif::load_bytes(std::span<const uint8_t> bytes) {

@@ -171,7 +171,7 @@ bool run_encoder(Encoder& e, const C_Bitmap& bitmap, int quality, std::FILE* fil
 }  // namespace
 
 Ref<C_Bitmap> C_Jpeg::load(const Str& file_name, reduce_size reduce) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size(), reduce);
 }
 

@@ -120,7 +120,7 @@ bool run_encoder(Encoder& e, const C_Bitmap& bitmap, bool alpha, std::FILE* file
 }  // namespace
 
 Ref<C_Bitmap> C_Png::load(const Str& file_name, reduce_size) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size());
 }
 

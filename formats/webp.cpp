@@ -19,7 +19,7 @@ constexpr int64_t kMaxLossyPixelsPerByte = 2048;
 }  // namespace
 
 Ref<C_Bitmap> C_WebP::load(const Str& file_name) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size());
 }
 
