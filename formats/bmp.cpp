@@ -90,7 +90,7 @@ bool encode(const C_Bitmap& bitmap, std::vector<uint8_t>& out) {
 }  // namespace
 
 Ref<C_Bitmap> C_Bmp::load(const Str& file_name) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size());
 }
 

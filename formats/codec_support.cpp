@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "runtime/file_stream.h"
 
 namespace quovex {
 
@@ -24,6 +27,23 @@ int64_t plausible_pixels(int64_t file_size) {
     if (file_size <= 0) return 0;
     if (file_size > kPixelBudget / kMaxPixelsPerByte) return kPixelBudget;
     return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * kMaxPixelsPerByte));
+}
+
+int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes) {
+    if (data_bytes <= 0 || max_ratio <= 0 || row_bytes <= 0) return 0;
+    // Past this, the rows are beyond any pixel budget anyway; it keeps the product in range.
+    constexpr int64_t kEnough = int64_t{1} << 40;
+    int64_t out = std::min(data_bytes, kEnough / max_ratio) * max_ratio;
+    return out / row_bytes + (out % row_bytes != 0 ? 1 : 0);
+}
+
+Ref<C_Memory_stream_contig> read_image_file(const Str& file_name) {
+    if (open_read(file_name)->size() > kMaxImageFileBytes) return C_Memory_stream_contig::create();
+    try {
+        return memory_from_file(file_name);
+    } catch (const std::bad_alloc&) {
+        return C_Memory_stream_contig::create();
+    }
 }
 
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height) {

@@ -7,6 +7,7 @@
 
 #include "framework/bitmap.h"
 #include "runtime/enum_names.h"
+#include "runtime/memory_stream.h"
 #include "runtime/object.h"
 #include "runtime/str.h"
 
@@ -32,6 +33,20 @@ bool within_pixel_budget(int64_t width, int64_t height);
 // in BMP), so a header asking for more lies; any picture up to a million pixels passes, so
 // small icons and flat run-length files never fall foul of it.
 int64_t plausible_pixels(int64_t file_size);
+
+// Rows of `row_bytes` bytes each that `data_bytes` of coded data can fill when no byte of it
+// stands for more than `max_ratio` bytes of output. A header claiming more rows than this has
+// no data for the rest, so decoders allocate only these: what a file makes us hold stays in
+// proportion to its size.
+int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes);
+
+// Image files are read whole, but none larger than an image within the pixel budget can be:
+// four bytes a pixel stored plainly, and room for what a file carries besides.
+constexpr int64_t kMaxImageFileBytes = 4 * kPixelBudget + (int64_t{64} << 20);
+
+// The whole file in memory, or an empty stream when it cannot be read, is larger than
+// kMaxImageFileBytes or does not fit in memory.
+Ref<C_Memory_stream_contig> read_image_file(const Str& file_name);
 
 // An opaque black 32-bit bitmap of that size, or NONE outside the budget or out of memory.
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "formats/codec_support.h"
 #include "formats/lzw.h"
 #include "framework/colors.h"
 #include "native/gif_native.h"
@@ -398,9 +399,14 @@ void set_gif_code(gif_code code) {
 }
 
 Ref<C_Gif> C_Gif::load(const Str& file_name) {
-    auto memory = memory_from_file(file_name);
+    auto memory = read_image_file(file_name);
     if (memory->size() <= 0) return {};
-    return load_bytes({memory->data(), static_cast<size_t>(memory->size())});
+    // The budget bounds what a GIF holds, but memory can still run out below it.
+    try {
+        return load_bytes({memory->data(), static_cast<size_t>(memory->size())});
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 Ref<C_Gif> C_Gif::load_bytes(std::span<const uint8_t> bytes) {
@@ -421,14 +427,15 @@ Ref<C_Gif> C_Gif::load_own(std::span<const uint8_t> bytes) {
     if (!parser.header()) return {};
     parser.blocks();
     if (gif->frames.empty()) return {};
-    gif->current_index = 0;
-    if (gif->frame_bitmap().is_none()) {
-        // Frame 0 gave no picture: the file counts only if some later frame decodes. Decoding
-        // in order keeps what the frames inherit from each other as a player would see it.
-        int64_t k = 1;
-        while (k < gif->frame_count() && !gif->decode_frame(k)) ++k;
-        if (k == gif->frame_count()) return {};
-    }
+    if (!gif->screen_is_plausible()) return {};
+    // The first frame with something to decode is the first picture. Frames before it fail
+    // without touching memory, however many there are and whatever size they claim.
+    int64_t first = 0;
+    while (first < gif->frame_count() && !gif->frame_window(gif->frames.get(first)).decodable)
+        ++first;
+    if (first == gif->frame_count()) return {};
+    gif->current_index = first;
+    if (gif->frame_bitmap().is_none()) return {};
     return gif;
 }
 
@@ -456,6 +463,7 @@ Ref<C_Gif> C_Gif::load_platform(std::span<const uint8_t> bytes) {
     frame.local_table = gif->global_table;
     gif->frames.add(std::move(frame));
     gif->cached_pixels_ = w * h;
+    gif->note_held(0);
     gif->frame_bitmap();
     return gif;
 }
@@ -472,15 +480,60 @@ void C_Gif::set_frame(int64_t index) {
     if (index >= 0 && index < frame_count()) current_index = index;
 }
 
-void C_Gif::make_room(int64_t k, int64_t pixels) {
+C_Gif::St_window C_Gif::frame_window(const St_gif_frame& f) const {
+    int64_t w = f.width, h = f.height;
+    if (f.data.empty() || w < 1 || h < 1 || w > C_Bitmap::kMaxPixels / h) return {};
+    int m = f.data.items()[0];
+    if (m < C_Lzw::kMinCodeSizeLow || m > C_Lzw::kMinCodeSizeHigh) return {};
+    St_window win;
+    win.decodable = true;
+    win.columns = std::clamp<int64_t>(width() - static_cast<int64_t>(f.left), 0, w);
+    win.rows = std::clamp<int64_t>(height() - static_cast<int64_t>(f.top), 0, h);
+    // Rows in decoding order that the data can reach. Interlacing spreads the first pass eight
+    // rows apart, and a later pass starts only once the first is complete.
+    int64_t reach = C_Lzw::max_pixels(f.data.count() - 1, m);
+    int64_t reached_rows = reach / w + (reach % w != 0 ? 1 : 0);
+    if (f.interlaced) reached_rows = std::min(h, reached_rows) * 8;
+    win.rows = std::min(win.rows, reached_rows);
+    return win;
+}
+
+bool C_Gif::screen_is_plausible() const {
+    int64_t screen_pixels = width() * height();
+    if (screen_pixels <= kAlwaysPlausibleScreen) return true;
+    // Frames are clipped to the screen, so the sum stays below 2^16 × 2^28.
+    int64_t covered = 0;
+    for (const auto& f : frames) {
+        St_window win = frame_window(f);
+        covered += win.columns * win.rows;
+        if (covered >= screen_pixels) return true;
+    }
+    return false;
+}
+
+int64_t C_Gif::held_bytes() const {
+    int64_t canvas_bytes = 4 * width() * height();
+    return (has_pixels(canvas) ? canvas_bytes : 0) + (has_pixels(saved_canvas) ? canvas_bytes : 0) +
+           4 * cached_pixels_;
+}
+
+void C_Gif::note_held(int64_t extra) {
+    peak_bytes_ = std::max(peak_bytes_, held_bytes() + extra);
+}
+
+bool C_Gif::make_room(int64_t k, int64_t bytes) {
+    // The canvas is always counted: the first frame drawn creates it.
+    int64_t canvas_bytes = has_pixels(canvas) ? 0 : 4 * width() * height();
+    auto fits = [&] { return held_bytes() + canvas_bytes + bytes <= memory_budget; };
     // Drop the most recently passed frames first: a looping player needs them last.
     int64_t n = frame_count();
-    for (int64_t step = 1; step < n && cached_pixels_ + pixels > frame_cache_pixels; ++step) {
+    for (int64_t step = 1; step < n && !fits(); ++step) {
         auto& f = frames.items()[static_cast<size_t>((k - step + n) % n)];
         if (!has_pixels(f.bitmap) || f.data.empty()) continue;  // cannot be decoded again
         cached_pixels_ -= f.bitmap->width() * f.bitmap->height();
         f.bitmap = Ref<C_Bitmap>();
     }
+    return fits();
 }
 
 bool C_Gif::decode_frame(int64_t k) {
@@ -496,29 +549,39 @@ bool C_Gif::decode_frame(int64_t k) {
             f.disposal = disposal::LEAVE;
     }
 
+    // Everything that can make the frame fail is checked before anything is allocated.
+    St_window win = frame_window(f);
+    if (!win.decodable) {
+        if (!f.data.empty() &&
+            (f.data.get(0) < C_Lzw::kMinCodeSizeLow || f.data.get(0) > C_Lzw::kMinCodeSizeHigh))
+            f.damaged = true;
+        return false;
+    }
+    if (win.empty()) return true;  // off the screen: shown, with nothing to draw
     int64_t w = f.width, h = f.height;
-    if (f.data.empty() || w < 1 || h < 1 || w > C_Bitmap::kMaxPixels / h) return false;
     int64_t entries = f.local_table.count();
     int b = 1;
     while ((int64_t{1} << b) < entries && b < 8) ++b;
     int bits = b == 1 ? 1 : b <= 4 ? 4 : 8;
+    int64_t stride = C_Lzw::stride(bits, win.columns);
+    int64_t index_bytes = stride * win.rows, frame_bytes = 4 * win.columns * win.rows;
+    if (!make_room(k, index_bytes + frame_bytes)) return false;
 
-    make_room(k, w * h);
     std::vector<uint8_t> indices;
-    Ref<C_Bitmap> bitmap;
-    auto lzw = std::make_unique<C_Lzw>();
     try {
-        indices.assign(static_cast<size_t>(C_Lzw::stride(bits, w) * h), 0);
+        indices.assign(static_cast<size_t>(index_bytes), 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    note_held(index_bytes);
+    auto lzw = std::make_unique<C_Lzw>();
     const auto& data = f.data.items();
-    lzw_status status =
-        lzw->decode(std::span(data).subspan(1), data[0], f.interlaced, bits, w, h, indices.data());
+    lzw_status status = lzw->decode(std::span(data).subspan(1), data[0], f.interlaced, bits, w, h,
+                                    indices.data(), win.columns, win.rows);
     if (status != lzw_status::DONE) f.damaged = true;
-    if (status == lzw_status::BAD_CODE_SIZE) return false;
-    bitmap = C_Bitmap::new_bitmap(32, w, h);
+    auto bitmap = C_Bitmap::new_bitmap(32, win.columns, win.rows);
     if (bitmap.is_none()) return false;
+    note_held(index_bytes + frame_bytes);
 
     uint32_t palette[256];
     std::fill_n(palette, 256, kOpaque | 0x808080);
@@ -529,17 +592,19 @@ bool C_Gif::decode_frame(int64_t k) {
                        frames.get(k - 1).disposal == disposal::LEAVE;
     auto clear_index = static_cast<uint32_t>(f.transparent_index);
     auto ox = static_cast<int64_t>(f.left), oy = static_cast<int64_t>(f.top);
-    int64_t stride = C_Lzw::stride(bits, w);
     int64_t full_rows = lzw->rows_done(), last_row_pixels = lzw->row_pixels();
 
-    for (int64_t n = 0; n < h; ++n) {
+    // Rows in decoding order; those below the window were dropped by the decoder.
+    for (int64_t n = 0; n < (f.interlaced ? h : win.rows); ++n) {
         int64_t y = C_Lzw::nth_row(n, h, f.interlaced);
+        if (y >= win.rows) continue;
         uint32_t* dst = word_row(bitmap, y);
         const uint8_t* src = indices.data() + y * stride;
         // Pixels the data never reached stay clear, so a cut-off frame shows what lies below.
         int64_t decoded = n < full_rows ? w : n == full_rows ? last_row_pixels : 0;
+        decoded = std::min(decoded, win.columns);
+        // The window lies on the screen, so the canvas has every row and column under it.
         const uint32_t* under = see_through ? word_row(canvas, oy + y) : nullptr;
-        int64_t under_width = canvas->width();
         for (int64_t x = 0; x < decoded; ++x) {
             uint32_t index = bits == 8   ? src[x]
                              : bits == 4 ? (src[x >> 1] >> ((x & 1) * 4)) & 0x0F
@@ -547,17 +612,16 @@ bool C_Gif::decode_frame(int64_t k) {
             if (!f.has_transparency || index != clear_index) {
                 dst[x] = palette[index];
             } else if (see_through) {
-                int64_t cx = ox + x;
-                dst[x] = kOpaque | (under && cx < under_width ? under[cx] : 0);
+                dst[x] = kOpaque | under[ox + x];
             } else {
                 dst[x] = palette[index] & ~kOpaque;
             }
         }
-        std::fill(dst + decoded, dst + w, 0u);
+        std::fill(dst + decoded, dst + win.columns, 0u);
     }
     bitmap->changed();
     f.bitmap = bitmap;
-    cached_pixels_ += w * h;
+    cached_pixels_ += win.columns * win.rows;
     return true;
 }
 
@@ -572,6 +636,7 @@ void C_Gif::fill_area(int64_t left, int64_t top, int64_t width, int64_t height, 
 
 void C_Gif::blend_frame(const St_gif_frame& f) {
     const auto& src = f.bitmap;
+    if (!has_pixels(src)) return;
     auto ox = static_cast<int64_t>(f.left), oy = static_cast<int64_t>(f.top);
     // Clipped to the screen: a frame partly outside it is drawn only where it overlaps.
     int64_t x0 = std::max<int64_t>(ox, 0), x1 = std::min(ox + src->width(), canvas->width());
@@ -610,13 +675,19 @@ void C_Gif::draw_frame(int64_t k) {
         canvas = C_Bitmap::new_bitmap(32, width(), height());
         if (canvas.is_none()) return;
         created = true;
+        note_held(0);
     }
     int64_t opaque_background = C_Colors::from_bits(static_cast<uint32_t>(background) | kOpaque);
     if (prev && prev->disposal == disposal::RESTORE_BACK)
         fill_area(static_cast<int64_t>(prev->left), static_cast<int64_t>(prev->top), prev->width,
                   prev->height, word_of_color(opaque_background));
     if (k == 0 || created) canvas->fill(opaque_background);
-    if (f.disposal == disposal::RESTORE_PREV) saved_canvas = canvas->copy();
+    // A saved canvas that does not fit the budget is not kept: the frame after this one is
+    // then drawn over it, which beats running out of memory.
+    if (f.disposal == disposal::RESTORE_PREV && make_room(k, 4 * width() * height())) {
+        saved_canvas = canvas->copy();
+        note_held(0);
+    }
     blend_frame(f);
 }
 

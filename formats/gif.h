@@ -82,9 +82,16 @@ struct St_gif_frame {
 
 class C_Gif : public Zant_class<C_Gif> {
 public:
-    // Decoded frames kept at once, in pixels (4 bytes each); older ones are dropped and decoded
-    // again when needed, so a file of many large frames cannot exhaust memory.
-    static constexpr int64_t kFrameCachePixels = C_Bitmap::kMaxPixels;
+    // Everything one GIF holds at once, in bytes: the canvas, the canvas saved for
+    // RESTORE_PREV, the decoded frames kept and the index rows of the frame being decoded.
+    // A 16384 × 16384 picture needs 2.25 GiB of it (canvas, its frame and the frame's
+    // indices); past that, decoded frames are dropped and decoded again when needed, and a
+    // saved canvas that does not fit is not kept.
+    static constexpr int64_t kMemoryBudget = 10 * C_Bitmap::kMaxPixels;
+    // A logical screen of up to this many pixels is taken on its word; a larger one must be
+    // covered by what the frames' data can describe, or the canvas alone would let a few
+    // bytes ask for a gigabyte.
+    static constexpr int64_t kAlwaysPlausibleScreen = int64_t{1} << 20;
     // More frames than any real animation has; each costs memory however small its data.
     static constexpr int64_t kMaxFrames = 65536;
 
@@ -101,8 +108,8 @@ public:
     DynA<St_color_item> global_table;
     int64_t background = 0;  // R + G × 256 + B × 65536, alpha 0
     Str marker;              // the block introducer last read
-    // Pixels of decoded frames kept at once; tests lower it to exercise the dropping.
-    int64_t frame_cache_pixels = kFrameCachePixels;
+    // Tests lower it to exercise the dropping.
+    int64_t memory_budget = kMemoryBudget;
 
     // The file decoded as current_gif_code() says; NONE when it cannot be read, is no GIF, has
     // a logical screen over the pixel budget or holds no image that decodes.
@@ -124,15 +131,31 @@ public:
     // The canvas composed up to current_index: what a player shows for it. Empty when nothing
     // could be drawn.
     Ref<C_Bitmap> frame_bitmap();
+    // The most bytes of memory_budget this GIF has held at any one time.
+    int64_t peak_bytes() const { return peak_bytes_; }
 
 private:
+    // The part of a frame that can be drawn: clipped to the screen and to the rows its data
+    // can reach. Not decodable when the frame has no data, a bad code size, no size or one
+    // over the pixel budget; empty also when it lies wholly off the screen, which still makes
+    // it a frame that was shown. No memory is touched to learn it.
+    struct St_window {
+        bool decodable = false;
+        int64_t columns = 0, rows = 0;
+        bool empty() const { return columns < 1 || rows < 1; }
+    };
+    St_window frame_window(const St_gif_frame& frame) const;
+    bool screen_is_plausible() const;
+    int64_t held_bytes() const;
+    void note_held(int64_t extra);
     bool decode_frame(int64_t k);
-    void make_room(int64_t k, int64_t pixels);
+    bool make_room(int64_t k, int64_t bytes);
     void draw_frame(int64_t k);
     void blend_frame(const St_gif_frame& frame);
     void fill_area(int64_t left, int64_t top, int64_t width, int64_t height, uint32_t word);
 
     int64_t cached_pixels_ = 0;
+    int64_t peak_bytes_ = 0;
 };
 
 }  // namespace quovex

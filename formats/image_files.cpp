@@ -1,12 +1,13 @@
 #include "formats/image_files.h"
 
+#include <new>
 #include <string_view>
 
 #include "formats/bmp.h"
 #include "formats/format_names.h"
 #include "formats/jpeg.h"
-#include "formats/platform_formats.h"
 #include "formats/pcx.h"
+#include "formats/platform_formats.h"
 #include "formats/png.h"
 #include "formats/tga_psd.h"
 #include "formats/tiff_pcd.h"
@@ -57,8 +58,13 @@ constexpr Save_entry kSavers[] = {
 
 Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce) {
     Str ext = format_extension(file_name);
-    for (const auto& entry : kLoaders)
-        if (entry.extension == ext.view()) return entry.load(file_name, reduce);
+    // Decoders allocate within their budgets, but memory can still run out; a file that does
+    // not fit is a file that did not load.
+    try {
+        for (const auto& entry : kLoaders)
+            if (entry.extension == ext.view()) return entry.load(file_name, reduce);
+    } catch (const std::bad_alloc&) {
+    }
     return {};
 }
 

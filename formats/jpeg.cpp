@@ -18,6 +18,14 @@ namespace {
 // buffer; encoders write about ten. The limit stops a small file from keeping us busy for
 // minutes.
 constexpr int kMaxScans = 256;
+// What libjpeg may allocate for one decode, its coefficient buffers above all: a progressive
+// 16384 × 16384 photo in 4:2:0 needs 768 MiB of them. Past it libjpeg would need a backing
+// store, which it does not have, and fails instead.
+constexpr long kMaxLibraryMemory = 1L << 30;
+// Huffman codes are at least one bit long, and the first scan of a file (baseline, or the DC
+// scan of a progressive one) spends at least one on every 8 × 8 block: no byte describes more
+// than 512 pixels. Arithmetic coding can pack more, so it is held only by the memory limit.
+constexpr int64_t kMaxPixelsPerByte = 512;
 
 // libjpeg reports fatal errors through error_exit, which must not return; we jump back to
 // the setjmp of the stage that called the library. Everything the jump crosses is plain C
@@ -91,9 +99,13 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int diviso
                  Ref<C_Bitmap>& bitmap) {
     if (setjmp(d.trap.escape)) return d.rows_done > 0;
     jpeg_create_decompress(&d.info);
+    d.info.mem->max_memory_to_use = kMaxLibraryMemory;
     d.info.progress = &d.progress;
     jpeg_mem_src(&d.info, data, size);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+    if (!d.info.arith_code && reachable_rows(static_cast<int64_t>(size), kMaxPixelsPerByte,
+                                             d.info.image_width) < d.info.image_height)
+        return false;
 
     bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -159,7 +171,7 @@ bool run_encoder(Encoder& e, const C_Bitmap& bitmap, int quality, std::FILE* fil
 }  // namespace
 
 Ref<C_Bitmap> C_Jpeg::load(const Str& file_name, reduce_size reduce) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size(), reduce);
 }
 

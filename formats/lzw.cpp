@@ -59,31 +59,36 @@ void C_Lzw::next_row() {
     while (row_ >= height_ && pass_ < 3) row_ = kPassStart[++pass_];
 }
 
+void C_Lzw::put(uint8_t* line, int64_t x0, const uint16_t* chars, int64_t n) const {
+    switch (bits_) {
+        case 8:
+            for (int64_t i = 0; i < n; ++i) line[x0 + i] = static_cast<uint8_t>(chars[i]);
+            break;
+        case 4:
+            for (int64_t i = 0; i < n; ++i) {
+                int64_t x = x0 + i;
+                uint8_t v = chars[i] & 0x0F;
+                if (x & 1)
+                    line[x >> 1] |= static_cast<uint8_t>(v << 4);
+                else
+                    line[x >> 1] = v;
+            }
+            break;
+        default:
+            for (int64_t i = 0; i < n; ++i) {
+                int64_t x = x0 + i;
+                line[x >> 3] |= static_cast<uint8_t>((chars[i] & 1) << (x & 7));
+            }
+            break;
+    }
+}
+
 void C_Lzw::emit(const uint16_t* chars, int64_t n) {
     while (n > 0 && row_ < height_) {
         int64_t take = std::min(n, width_ - x_);
-        uint8_t* line = out_ + row_ * stride_;
-        switch (bits_) {
-            case 8:
-                for (int64_t i = 0; i < take; ++i) line[x_ + i] = static_cast<uint8_t>(chars[i]);
-                break;
-            case 4:
-                for (int64_t i = 0; i < take; ++i) {
-                    int64_t x = x_ + i;
-                    uint8_t v = chars[i] & 0x0F;
-                    if (x & 1)
-                        line[x >> 1] |= static_cast<uint8_t>(v << 4);
-                    else
-                        line[x >> 1] = v;
-                }
-                break;
-            default:
-                for (int64_t i = 0; i < take; ++i) {
-                    int64_t x = x_ + i;
-                    line[x >> 3] |= static_cast<uint8_t>((chars[i] & 1) << (x & 7));
-                }
-                break;
-        }
+        // Pixels outside the kept part are decoded all the same, and dropped.
+        if (row_ < out_rows_ && x_ < out_columns_)
+            put(out_ + row_ * stride_, x_, chars, std::min(take, out_columns_ - x_));
         chars += take;
         n -= take;
         x_ += take;
@@ -91,8 +96,23 @@ void C_Lzw::emit(const uint16_t* chars, int64_t n) {
     }
 }
 
+int64_t C_Lzw::max_pixels(int64_t data_bytes, int min_code_size) {
+    if (data_bytes <= 0 || min_code_size < kMinCodeSizeLow) return 0;
+    int64_t codes = data_bytes * 8 / (min_code_size + 1);
+    constexpr int64_t kLongest = kMaxCodes + 1;
+    // Past 2 × kLongest codes the triangular sum is larger than the per-code limit.
+    if (codes >= 2 * kLongest) return codes * kLongest;
+    return codes * (codes + 1) / 2;
+}
+
 lzw_status C_Lzw::decode(std::span<const uint8_t> sub_blocks, int min_code_size, bool interlaced,
                          int bits, int64_t width, int64_t height, uint8_t* out) {
+    return decode(sub_blocks, min_code_size, interlaced, bits, width, height, out, width, height);
+}
+
+lzw_status C_Lzw::decode(std::span<const uint8_t> sub_blocks, int min_code_size, bool interlaced,
+                         int bits, int64_t width, int64_t height, uint8_t* out, int64_t out_columns,
+                         int64_t out_rows) {
     rows_done_ = 0;
     x_ = 0;
     if (min_code_size < kMinCodeSizeLow || min_code_size > kMinCodeSizeHigh)
@@ -109,7 +129,9 @@ lzw_status C_Lzw::decode(std::span<const uint8_t> sub_blocks, int min_code_size,
     pass_ = 0;
     width_ = width;
     height_ = height;
-    stride_ = stride(bits_, width);
+    out_columns_ = std::clamp<int64_t>(out_columns, 0, width);
+    out_rows_ = std::clamp<int64_t>(out_rows, 0, height);
+    stride_ = stride(bits_, out_columns_);
     row_ = 0;
     if (width < 1 || height < 1 || !out) return lzw_status::DONE;
 
@@ -129,7 +151,8 @@ lzw_status C_Lzw::decode(std::span<const uint8_t> sub_blocks, int min_code_size,
     uint16_t first = 0;  // first character of prev's string
 
     // Every round consumes at least code_size bits of the data, so the data bounds the loop.
-    while (row_ < height_) {
+    // Rows come in order without interlacing, so the decode ends with the last row kept.
+    while (row_ < height_ && (interlaced_ || row_ < out_rows_)) {
         uint32_t code = read_code_bits(code_size);
         if (code == kEndOfData) return lzw_status::TRUNCATED;
         if (code == clear) {

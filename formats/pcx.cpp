@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/codec_support.h"
 #include "runtime/file_stream.h"
 
 namespace quovex {
@@ -18,6 +19,9 @@ constexpr int64_t kVgaTailSize = 769;
 constexpr uint8_t kVgaMarker = 0x0C;
 // The file is read in pieces of this size, so a large file is never held whole.
 constexpr int64_t kChunk = 65536;
+// A run's two bytes give at most 63 bytes of a line, stored data one: no byte of the data
+// gives more than 32 bytes of lines.
+constexpr int64_t kMaxBytesPerDataByte = 32;
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
@@ -205,13 +209,19 @@ void convert_row(const Header& h, const std::vector<uint8_t>& line, const Palett
     }
 }
 
-Ref<C_Bitmap> decode_image(const Header& h, const Palette& palette, Feed& feed) {
-    auto bitmap = C_Bitmap::new_bitmap(!h.indexed() && h.planes == 4 ? 32 : 24, h.width, h.height);
+// `data_bytes` is the length of the image data: only the lines it can fill are allocated.
+Ref<C_Bitmap> decode_image(const Header& h, const Palette& palette, Feed& feed,
+                           int64_t data_bytes) {
+    int64_t line_bytes = h.bytes_per_line * h.planes;
+    int64_t height =
+        std::min(h.height, reachable_rows(data_bytes, kMaxBytesPerDataByte, line_bytes));
+    if (height < 1) return {};
+    auto bitmap = C_Bitmap::new_bitmap(!h.indexed() && h.planes == 4 ? 32 : 24, h.width, height);
     if (bitmap.is_none()) return {};
-    std::vector<uint8_t> line(static_cast<size_t>(h.bytes_per_line * h.planes));
+    std::vector<uint8_t> line(static_cast<size_t>(line_bytes));
     Rle_reader reader(feed, h.rle);
     int64_t rows = 0;
-    for (; rows < h.height && reader.fill(line); ++rows)
+    for (; rows < height && reader.fill(line); ++rows)
         convert_row(h, line, palette, bitmap->row(rows));
     if (rows == 0) return {};
     bitmap->changed();
@@ -232,7 +242,7 @@ Ref<C_Bitmap> C_Pcx::decode(std::span<const uint8_t> bytes) {
     }
     Palette palette = palette_for(h, bytes.data(), tail);
     Feed feed(bytes.subspan(kHeaderSize, static_cast<size_t>(end - kHeaderSize)));
-    return decode_image(h, palette, feed);
+    return decode_image(h, palette, feed, end - kHeaderSize);
 }
 
 Ref<C_Bitmap> C_Pcx::load(const Str& file_name) {
@@ -257,7 +267,7 @@ Ref<C_Bitmap> C_Pcx::load(const Str& file_name) {
     }
     Palette palette = palette_for(h, header.data(), tail);
     Feed feed(file, end);
-    return decode_image(h, palette, feed);
+    return decode_image(h, palette, feed, end - kHeaderSize);
 }
 
 }  // namespace quovex

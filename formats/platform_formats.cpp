@@ -19,7 +19,7 @@ Ref<C_Bitmap> decode_with_platform_reader(const uint8_t* data, int64_t size, con
 }
 
 Ref<C_Bitmap> C_Ico::load(const Str& file_name, bool cursor) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size(), cursor);
 }
 
@@ -28,7 +28,7 @@ Ref<C_Bitmap> C_Ico::decode(const uint8_t* data, int64_t size, bool cursor) {
 }
 
 Ref<C_Bitmap> C_Xpm::load(const Str& file_name) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size());
 }
 

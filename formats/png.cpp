@@ -1,5 +1,6 @@
 #include "formats/png.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -12,6 +13,9 @@ namespace quovex {
 namespace {
 
 constexpr size_t kImageDataPiece = 1024;
+// Deflate gives at most 258 bytes for a match of two bits or so: 1032 bytes of rows per byte
+// of the file, whatever its chunks hold.
+constexpr int64_t kMaxInflateRatio = 1032;
 
 // libpng's errors come here and must not return; the jump goes back to the setjmp of the
 // stage that called the library. Everything the jump crosses is plain C data: the bitmap
@@ -57,6 +61,13 @@ bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
     int depth = 0, color_type = 0, interlace = 0;
     png_get_IHDR(d.png, d.info, &width, &height, &depth, &color_type, &interlace, nullptr, nullptr);
     if (!within_pixel_budget(width, height)) return false;
+    // The rows the file's data can fill, each a filter byte and its samples as stored.
+    int64_t rows = std::min<int64_t>(
+        height, reachable_rows(static_cast<int64_t>(d.source.size), kMaxInflateRatio,
+                               1 + static_cast<int64_t>(png_get_rowbytes(d.png, d.info))));
+    // An interlaced file reaches its last pass only at its end: a file too short for all of
+    // its rows gives nothing, as a cut one does.
+    if (rows < 1 || (interlace != PNG_INTERLACE_NONE && rows < height)) return false;
 
     // Palette, grey below 8 bits and tRNS become 8-bit colour with alpha; 16-bit samples keep
     // their high byte; whatever still lacks alpha gets an opaque filler after the colour.
@@ -70,12 +81,12 @@ bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
     png_read_update_info(d.png, d.info);
     if (png_get_rowbytes(d.png, d.info) != static_cast<size_t>(width) * 4) return false;
 
-    bitmap = budgeted_bitmap(width, height);
+    bitmap = budgeted_bitmap(width, rows);
     if (bitmap.is_none()) return false;
     C_Bitmap* target = bitmap.get();
     // Each interlace pass fills in more pixels of rows already in the bitmap.
     for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) {
+        for (int64_t y = 0; y < rows; ++y) {
             png_read_row(d.png, target->row(y), nullptr);
             if (pass == passes - 1) ++d.rows_done;
         }
@@ -109,7 +120,7 @@ bool run_encoder(Encoder& e, const C_Bitmap& bitmap, bool alpha, std::FILE* file
 }  // namespace
 
 Ref<C_Bitmap> C_Png::load(const Str& file_name, reduce_size) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size());
 }
 

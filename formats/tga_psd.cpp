@@ -36,12 +36,12 @@ Ref<C_Bitmap> decode_with_stb(const uint8_t* data, int64_t size) {
 }
 
 Ref<C_Bitmap> C_Tga::load(const Str& file_name) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode_with_stb(bytes->data(), bytes->size());
 }
 
 Ref<C_Bitmap> C_Psd::load(const Str& file_name) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode_with_stb(bytes->data(), bytes->size());
 }
 

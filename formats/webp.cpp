@@ -11,11 +11,15 @@ namespace quovex {
 namespace {
 
 constexpr float kQuality = 80;
+// A lossy frame spends at least a bit on the modes of each 16 × 16 macroblock, so a byte
+// describes at most 2048 pixels. A lossless one can describe a plain picture of any size in a
+// few bytes (codes of one symbol take no bits), so only the pixel budget holds it.
+constexpr int64_t kMaxLossyPixelsPerByte = 2048;
 
 }  // namespace
 
 Ref<C_Bitmap> C_WebP::load(const Str& file_name) {
-    auto bytes = memory_from_file(file_name);
+    auto bytes = read_image_file(file_name);
     return decode(bytes->data(), bytes->size());
 }
 
@@ -24,6 +28,9 @@ Ref<C_Bitmap> C_WebP::decode(const uint8_t* data, int64_t size) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK ||
         features.has_animation)
+        return {};
+    if (features.format != 2 &&
+        reachable_rows(size, kMaxLossyPixelsPerByte, features.width) < features.height)
         return {};
     auto bitmap = budgeted_bitmap(features.width, features.height);
     if (bitmap.is_none()) return {};

@@ -378,10 +378,13 @@ TEST(GifComposition, RandomAccessEqualsSequentialComposition) {
     EXPECT_EQ(shown(jumped, 3), sequence[3]);
     EXPECT_EQ(shown(jumped, 0), sequence[0]);
 
-    // With room for a single decoded frame every step decodes again, with the same result.
+    // With room for the canvas, a saved canvas and a single decoded frame (6 × 6 at most, with
+    // its 8-byte index rows) every step decodes again, with the same result.
     auto squeezed = load(mixed_animation());
-    squeezed->frame_cache_pixels = 36;
+    squeezed->memory_budget = 3 * 4 * 36 + 6 * 8;
     for (int k : {5, 2, 6, 1, 3, 4, 0}) EXPECT_EQ(shown(squeezed, k), sequence[k]) << k;
+    EXPECT_LE(squeezed->peak_bytes(), squeezed->memory_budget);
+    EXPECT_GT(played->peak_bytes(), squeezed->memory_budget);
 }
 
 // Comments before a frame, inside a group with a control block and after the last frame do
@@ -495,8 +498,9 @@ TEST(GifDamage, BadMinimumCodeSizeSkipsTheFrame) {
     EXPECT_EQ(shown(gif, 2), picture({"RB"}));
 }
 
-// The first frame has minimum code size 1, so only the second frame has a picture:
-// frame 0 shows nothing however it is reached. With no frame that decodes, nothing loads.
+// The first frame has minimum code size 1, so only the second frame has a picture: it is the
+// first one shown, and frame 0 shows nothing however it is reached. With no frame that
+// decodes, nothing loads.
 TEST(GifDamage, FileWithoutADecodableFrameGivesNone) {
     Image_options narrow;
     narrow.min_code_size = 1;
@@ -507,7 +511,8 @@ TEST(GifDamage, FileWithoutADecodableFrameGivesNone) {
     g.fill(1, 0, 1, 1, 3).trailer();
     auto gif = load(g.bytes);
     ASSERT_FALSE(gif.is_none());
-    EXPECT_TRUE(gif->frame_bitmap().is_none());
+    EXPECT_EQ(gif->current_index, 1);
+    EXPECT_EQ(pixels_of(gif->frame_bitmap()), picture({"WB"}));
     EXPECT_EQ(shown(gif, 1), picture({"WB"}));
     EXPECT_TRUE(shown(gif, 0).empty());
     EXPECT_TRUE(load(only_bad).is_none());
@@ -607,6 +612,102 @@ TEST(GifDamage, DamagedFramesCannotMakeParsingQuadratic) {
     ASSERT_FALSE(gif.is_none());
     EXPECT_LE(gif->frame_count(), C_Gif::kMaxFrames);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// An image descriptor at (left, top) of w × h without a local table, then `data` as it is:
+// the minimum code size byte and the sub-blocks.
+void raw_frame(Gif_builder& g, int left, int top, int w, int h, const std::string& data) {
+    g.u8(0x2C), g.u16(left), g.u16(top), g.u16(w), g.u16(h), g.u8(0);
+    g.bytes += data;
+}
+
+// 20 bytes of zero codes with minimum code size 2: 53 codes, at most 1431 pixels.
+const std::string kTwentyBytes = std::string("\x02\x14", 2) + std::string(20, '\0') + '\0';
+
+// 3000 frames of 16384 × 16384 with minimum code size 12, then one good frame: the bad ones
+// fail on their code size before any memory is taken, and the good one is the first picture.
+TEST(GifBudget, FramesWithABadCodeSizeCostNothing) {
+    Gif_builder g;
+    g.header(64, 64, kFour, 0);
+    for (int i = 0; i < 3000; ++i) raw_frame(g, 0, 0, 16384, 16384, std::string("\x0C\x01\0\0", 4));
+    g.fill(0, 0, 2, 2, 3).trailer();
+    auto gif = load(g.bytes);
+    ASSERT_FALSE(gif.is_none());
+    ASSERT_EQ(gif->frame_count(), 3001);
+    EXPECT_EQ(gif->current_index, 3000);
+    auto first = gif->frame_bitmap();
+    ASSERT_FALSE(first.is_none());
+    EXPECT_EQ(first->pixel(0, 0), kBlue);
+    EXPECT_EQ(first->pixel(2, 2), kWhite);
+    for (int k : {0, 1, 2999}) {
+        EXPECT_TRUE(gif->frames.get(k).damaged) << k;
+        EXPECT_TRUE(gif->frames.get(k).bitmap.is_none()) << k;
+    }
+    // The canvas and the 2 × 2 frame; its index rows are gone before the canvas is made.
+    EXPECT_EQ(gif->peak_bytes(), 64 * 64 * 4 + 2 * 2 * 4);
+}
+
+// A 16384 × 16384 frame whose data is 20 bytes long can fill at most the first row: on a
+// 1024 × 1024 screen its bitmap is that row's visible part. With a screen of the frame's size
+// the file describes far less than its screen, and nothing is allocated at all.
+TEST(GifBudget, FrameIsDecodedOnlyAsFarAsItsDataReaches) {
+    Gif_builder g;
+    g.header(1024, 1024, kFour, 0);
+    raw_frame(g, 0, 0, 16384, 16384, kTwentyBytes);
+    auto gif = load(g.trailer().bytes);
+    ASSERT_FALSE(gif.is_none());
+    const auto& frame = gif->frames.get(0).bitmap;
+    ASSERT_FALSE(frame.is_none());
+    EXPECT_EQ(frame->width(), 1024);
+    EXPECT_EQ(frame->height(), 1);
+    EXPECT_LT(gif->peak_bytes(), 1024 * 1024 * 4 + 1024 * 8);
+
+    Gif_builder huge;  // 35 bytes claiming 16384 × 16384
+    huge.header(16384, 16384, {});
+    raw_frame(huge, 0, 0, 16384, 16384, kTwentyBytes);
+    auto refused = load(huge.trailer().bytes);
+    EXPECT_TRUE(refused.is_none());
+    EXPECT_EQ(refused->peak_bytes(), 0);
+}
+
+// Frames are kept only where they lie on the screen: a frame half off a 4 × 4 screen keeps a
+// 2 × 2 bitmap, a frame wholly off it (and without image data, as fuzzing found it) none.
+TEST(GifBudget, FramesAreClippedToTheScreen) {
+    Gif_builder g;
+    g.header(4, 4, kFour, 0);
+    g.fill(0, 0, 4, 4, 1);
+    g.fill(2, 2, 4, 4, 2);
+    g.fill(60000, 60000, 2, 2, 3);
+    raw_frame(g, 200, 0, 17993, 14648, std::string("\x02\0", 2));
+    auto gif = load(g.trailer().bytes);
+    ASSERT_EQ(gif->frame_count(), 4);
+    EXPECT_EQ(shown(gif, 1), picture({"RRRR", "RRRR", "RRGG", "RRGG"}));
+    const auto& half = gif->frames.get(1).bitmap;
+    ASSERT_FALSE(half.is_none());
+    EXPECT_EQ(half->width(), 2);
+    EXPECT_EQ(half->height(), 2);
+    EXPECT_EQ(shown(gif, 3), picture({"RRRR", "RRRR", "RRGG", "RRGG"}));
+    EXPECT_TRUE(gif->frames.get(2).bitmap.is_none());
+    EXPECT_TRUE(gif->frames.get(3).bitmap.is_none());
+}
+
+// A 19474 × 12440 screen (a gigabyte of canvas) whose frames describe a few pixels, one of
+// them RESTORE_PREV: the file is refused before a canvas exists.
+TEST(GifBudget, ScreenMustBeCoveredByWhatTheFramesCanDescribe) {
+    Gif_builder g;
+    g.header(19474, 12440, kFour, 0);
+    g.control(disposal::RESTORE_PREV, 1).fill(0, 0, 2, 2, 1);
+    g.control(disposal::LEAVE, 1).fill(0, 0, 2, 2, 2);
+    auto gif = load(g.trailer().bytes);
+    EXPECT_TRUE(gif.is_none());
+    EXPECT_EQ(gif->peak_bytes(), 0);
+
+    // The same frames on a screen of a million pixels are taken on its word.
+    Gif_builder small;
+    small.header(1000, 1000, kFour, 0);
+    small.control(disposal::RESTORE_PREV, 1).fill(0, 0, 2, 2, 1);
+    small.control(disposal::LEAVE, 1).fill(0, 0, 2, 2, 2);
+    EXPECT_FALSE(load(small.trailer().bytes).is_none());
 }
 
 }  // namespace

@@ -124,5 +124,22 @@ TEST(FormatSave, UnwritablePlaceFailsAndLeavesNothing) {
     EXPECT_FALSE(C_Png::load(dir.path("UPPER.PNG"), reduce_size::FULL).is_none());
 }
 
+// A sparse file one byte past the read limit, starting with a real PNG: no loader reads it
+// (reading it would take over a gigabyte), and one byte less is read as a whole.
+TEST(FormatLoad, FilesPastTheReadLimitAreNotRead) {
+    test_support::Temp_dir dir;
+    ASSERT_TRUE(save_bitmap_file(test_support::gradient(4, 4), dir.path("a.png")));
+    for (const char* name : {"big.png", "big.jpg", "big.webp", "big.bmp", "big.gif"}) {
+        std::string path = dir.write(name, dir.read("a.png"));
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(kMaxImageFileBytes + 1));
+        EXPECT_TRUE(read_image_file(path)->size() == 0) << name;
+        EXPECT_TRUE(load_bitmap_file(path, reduce_size::FULL).is_none()) << name;
+        std::filesystem::remove(path);
+    }
+    std::string small = dir.write("small.png", dir.read("a.png"));
+    EXPECT_EQ(read_image_file(small)->size(), static_cast<int64_t>(dir.read("a.png").size()));
+    EXPECT_FALSE(load_bitmap_file(small, reduce_size::FULL).is_none());
+}
+
 }  // namespace
 }  // namespace quovex

@@ -140,25 +140,49 @@ TEST(Jpeg, CutFileKeepsTheRowsThatArrived) {
     for (int64_t x = 0; x < 64; ++x) EXPECT_EQ(argb(bitmap, x, 255), 0xFF000000u);
 }
 
+// The frame header (FF C0 or FF C2, length, precision, height, width) made to claim
+// `side` × `side`.
+std::string claiming(std::string bytes, const char* marker, int side) {
+    size_t sof = bytes.find(marker);
+    if (sof == std::string::npos) return {};
+    for (size_t at : {sof + 5, sof + 7}) {
+        bytes[at] = static_cast<char>(side >> 8);
+        bytes[at + 1] = static_cast<char>(side & 0xFF);
+    }
+    return bytes;
+}
+
 TEST(Jpeg, HeaderBeyondThePixelBudgetIsRefusedAtOnce) {
     test_support::Temp_dir dir;
-    std::string bytes = saved_jpeg(test_support::gradient(16, 16), dir);
-    // The frame header (FF C0, length, precision, height, width) claims 30000 × 30000.
-    size_t sof = bytes.find("\xFF\xC0");
-    ASSERT_NE(sof, std::string::npos);
-    for (size_t at : {sof + 5, sof + 7}) {
-        bytes[at] = static_cast<char>(30000 >> 8);
-        bytes[at + 1] = static_cast<char>(30000 & 0xFF);
-    }
-    auto start = std::chrono::steady_clock::now();
+    std::string bytes =
+        claiming(saved_jpeg(test_support::gradient(16, 16), dir), "\xFF\xC0", 30000);
+    ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(C_Jpeg::decode(bytes_of(bytes), size_of(bytes), reduce_size::FULL).is_none());
-    // At 1/8 (3750 × 3750) it is within the budget: the data runs out in the first rows and
-    // the rest stays black.
-    auto reduced = C_Jpeg::decode(bytes_of(bytes), size_of(bytes), reduce_size::EIGH);
-    ASSERT_FALSE(reduced.is_none());
-    EXPECT_EQ(reduced->width(), 3750);
-    EXPECT_EQ(argb(reduced, 3000, 3000), 0xFF000000u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// A few hundred bytes cannot describe the picture their header claims, even at 1/8 of it
+// where the bitmap would be within the budget: a baseline one would be kept whole with black
+// rows, a progressive one would make libjpeg hold the coefficients of all of it first.
+TEST(Jpeg, HeaderClaimingFarMoreThanTheDataHoldsIsRefused) {
+    test_support::Temp_dir dir;
+    std::string baseline =
+        claiming(saved_jpeg(test_support::gradient(16, 16), dir), "\xFF\xC0", 16000);
+    std::string progressive = claiming(libjpeg_file(16, 16, 3, JCS_RGB, true,
+                                                    [](int x, int y, unsigned char* s) {
+                                                        s[0] = static_cast<unsigned char>(x * 10);
+                                                        s[1] = static_cast<unsigned char>(y * 10);
+                                                        s[2] = 7;
+                                                    }),
+                                       "\xFF\xC2", 16000);
+    for (const auto& bytes : {baseline, progressive}) {
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_LT(bytes.size(), 2000u);
+        for (auto reduce : {reduce_size::FULL, reduce_size::EIGH})
+            EXPECT_TRUE(C_Jpeg::decode(bytes_of(bytes), size_of(bytes), reduce).is_none());
+    }
+    // The same pictures as they are still open.
+    std::string real = saved_jpeg(test_support::gradient(16, 16), dir);
+    EXPECT_FALSE(C_Jpeg::decode(bytes_of(real), size_of(real), reduce_size::FULL).is_none());
 }
 
 TEST(Jpeg, GarbageAndDamageNeverCrash) {

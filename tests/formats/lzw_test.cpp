@@ -231,5 +231,51 @@ TEST(LzwDecoder, StopsWhenThePictureIsFull) {
     EXPECT_EQ(lzw->decode(data, 8, false, 8, 0, 20, rows.data()), lzw_status::DONE);
 }
 
+// The bound on what data can describe holds for the data that packs the most pixels into
+// its codes: one colour throughout, each code one pixel longer than the one before it.
+TEST(LzwDecoder, MaxPixelsBoundsWhatRealDataDecodesTo) {
+    EXPECT_EQ(C_Lzw::max_pixels(0, 2), 0);
+    EXPECT_EQ(C_Lzw::max_pixels(3, 2), 8 * 9 / 2);  // 24 bits: 8 codes of 3 bits
+    EXPECT_EQ(C_Lzw::max_pixels(9000, 8), int64_t{8000} * 8001 / 2);
+    EXPECT_EQ(C_Lzw::max_pixels(18000, 8), 16000 * int64_t{C_Lzw::kMaxCodes + 1});
+    for (int m : {2, 8}) {
+        for (const auto& pixels : {std::vector<uint8_t>(300000, 1), busy_pixels(20000)}) {
+            auto data = encode(pixels, m, false).sub_blocks;
+            EXPECT_LE(static_cast<int64_t>(pixels.size()),
+                      C_Lzw::max_pixels(static_cast<int64_t>(data.size()), m))
+                << m;
+            // Cut anywhere, what decodes stays within the bound for what is left.
+            for (size_t cut : {size_t{2}, size_t{17}, data.size() / 3}) {
+                std::vector<uint8_t> part(data.begin(), data.begin() + cut);
+                Decoded d = decode(part, m, 8, 1000, 300);
+                EXPECT_LE(d.rows_done * 1000 + d.row_pixels,
+                          C_Lzw::max_pixels(static_cast<int64_t>(cut), m))
+                    << m << " " << cut;
+            }
+        }
+    }
+}
+
+// Only the kept part of the image is written, whether rows come in order or interlaced; the
+// bytes after it stay untouched.
+TEST(LzwDecoder, KeepsOnlyTheWindowAskedFor) {
+    auto pixels = busy_pixels(400);
+    auto data = encode(pixels, 8, false).sub_blocks;
+    for (bool interlaced : {false, true}) {
+        std::vector<uint8_t> out(8 * 3 + 16, 0xAB);
+        std::fill(out.begin(), out.begin() + 8 * 3, 0);
+        auto lzw = std::make_unique<C_Lzw>();
+        EXPECT_EQ(lzw->decode(data, 8, interlaced, 8, 20, 20, out.data(), 5, 3), lzw_status::DONE);
+        for (int64_t y = 0; y < 3; ++y) {
+            int64_t n = 0;  // the decoding order position of row y
+            while (C_Lzw::nth_row(n, 20, interlaced) != y) ++n;
+            for (int64_t x = 0; x < 5; ++x)
+                EXPECT_EQ(out[y * 8 + x], pixels[n * 20 + x]) << interlaced << " " << y;
+            for (int64_t x = 5; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], 0) << interlaced;
+        }
+        EXPECT_TRUE(std::all_of(out.begin() + 24, out.end(), [](uint8_t v) { return v == 0xAB; }));
+    }
+}
+
 }  // namespace
 }  // namespace quovex

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/pcx.h"
+#include "framework/colors.h"
 #include "support/temp_dir.h"
 
 namespace quovex {
@@ -326,6 +327,29 @@ TEST(Pcx, AbsurdAndUnsupportedHeadersAreRefused) {
     Temp_dir dir;
     EXPECT_EQ(describe(C_Pcx::load(dir.path("missing.pcx"))), "NONE");
     EXPECT_EQ(describe(C_Pcx::load(dir.write("short.pcx", "\x0A\x05\x01\x08"))), "NONE");
+}
+
+// A 1.3 KB file claiming 16384 × 16384: its runs can fill at most three lines of 16384 bytes,
+// so only those are allocated, from memory and from disk alike.
+TEST(Pcx, OnlyTheLinesTheDataCanFillAreAllocated) {
+    Layout l;
+    l.width = 16384;
+    l.height = 16384;
+    l.bytes_per_line = 16384;
+    Byte_list data = rle(Byte_list(16384 * 3, 0x07));
+    ASSERT_EQ(data.size(), 1562u);
+    data.resize(1172);  // cut inside the second line
+    Byte_list file = join({header(l), data});
+    auto bitmap = decode(file);
+    ASSERT_FALSE(bitmap.is_none());
+    EXPECT_EQ(bitmap->width(), 16384);
+    EXPECT_EQ(bitmap->height(), 3);
+    EXPECT_EQ(bitmap->pixel(16383, 1), C_Colors::from_rgba(7, 7, 7));
+    EXPECT_EQ(bitmap->pixel(0, 2), C_Colors::from_rgba(0, 0, 0));  // the data ends before it
+    Temp_dir dir;
+    auto loaded = C_Pcx::load(dir.write("claims.pcx", std::string(file.begin(), file.end())));
+    ASSERT_FALSE(loaded.is_none());
+    EXPECT_EQ(loaded->height(), 3);
 }
 
 // A file larger than one piece of reading, loaded from disk and from memory alike.

@@ -190,6 +190,41 @@ TEST(Png, HeaderBeyondThePixelBudgetIsRefused) {
     EXPECT_TRUE(decoded(bytes).is_none());
 }
 
+// One chunk: length, type, data, checksum.
+std::string png_chunk(const std::string& type, const std::string& data) {
+    std::string body = type + data;
+    uint32_t crc = static_cast<uint32_t>(crc32(0, bytes_of(body), static_cast<uInt>(body.size())));
+    std::string out;
+    for (uint32_t v : {static_cast<uint32_t>(data.size()), crc}) {
+        if (v == crc) out += body;
+        for (int shift : {24, 16, 8, 0}) out += static_cast<char>(v >> shift);
+    }
+    return out;
+}
+
+// A 16384 × 16384 RGB header with a few hundred bytes of image data: deflate cannot make them
+// more than a few rows, so only those are allocated, the two that the data holds decoded.
+TEST(Png, OnlyTheRowsTheDataCanFillAreAllocated) {
+    std::string ihdr("\0\0\x40\0\0\0\x40\0\x08\x02\0\0\0", 13);
+    std::string rows(2 * (1 + 16384 * 3), '\0');  // filter byte 0 and black samples
+    std::vector<Bytef> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packed_size = static_cast<uLongf>(packed.size());
+    ASSERT_EQ(
+        compress2(packed.data(), &packed_size, bytes_of(rows), static_cast<uLong>(rows.size()), 9),
+        Z_OK);
+    std::string bytes =
+        std::string("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", ihdr) +
+        png_chunk("IDAT", std::string(packed.begin(), packed.begin() + packed_size)) +
+        png_chunk("IEND", "");
+    ASSERT_LT(bytes.size(), 400u);
+    auto bitmap = decoded(bytes);
+    ASSERT_FALSE(bitmap.is_none());
+    EXPECT_EQ(bitmap->width(), 16384);
+    EXPECT_LE(bitmap->height(), static_cast<int64_t>(bytes.size()) * 1032 / (1 + 16384 * 3) + 1);
+    EXPECT_GE(bitmap->height(), 2);
+    EXPECT_EQ(argb(bitmap, 16383, 1), 0xFF000000u);
+}
+
 TEST(Png, GarbageAndDamageNeverCrash) {
     EXPECT_TRUE(C_Png::decode(nullptr, 0).is_none());
     EXPECT_TRUE(decoded("\x89PNG\r\n\x1A\n but nothing after").is_none());

@@ -63,5 +63,23 @@ TEST(WebP, CutGarbageAndDamageGiveNothing) {
     test_support::survives_damage(good, decoded);
 }
 
+// A lossy file of a few hundred bytes whose frame header is made to claim 16383 × 16383:
+// its bytes cannot describe that many macroblocks, and it is refused before anything is
+// allocated. Unchanged, it opens.
+TEST(WebP, LossyHeaderClaimingMoreThanTheDataHoldsIsRefused) {
+    test_support::Temp_dir dir;
+    std::string path = dir.path("small.webp");
+    ASSERT_TRUE(C_WebP::save(test_support::gradient(16, 16), path));
+    std::string bytes = test_support::file_bytes(path);
+    ASSERT_FALSE(
+        C_WebP::decode(test_support::bytes_of(bytes), test_support::size_of(bytes)).is_none());
+    size_t start = bytes.find("\x9D\x01\x2A");  // the key frame's start code, then the sizes
+    ASSERT_NE(start, std::string::npos);
+    for (size_t at : {start + 3, start + 5}) bytes[at] = '\xFF', bytes[at + 1] = '\x3F';
+    ASSERT_LT(bytes.size(), 1000u);
+    EXPECT_TRUE(
+        C_WebP::decode(test_support::bytes_of(bytes), test_support::size_of(bytes)).is_none());
+}
+
 }  // namespace
 }  // namespace quovex
