@@ -129,7 +129,7 @@ X_server::X_server() {
         return;
     }
     for (const char* key : {"a", "q", "w", "x", "z", "i", "1", "2", "Escape", "Down", "Up", "Right",
-                            "Return", "Shift_L"})
+                            "Return", "Shift_L", "F11"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 
@@ -279,9 +279,15 @@ void X_server::sync() {
 // ---- the program ------------------------------------------------------------------------------
 
 Program::Program(X_server& x, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env) {
+                 const std::map<std::string, std::string>& env,
+                 const std::map<std::string, std::string>& files) {
     home_ = make_temp_dir("quovex-e2e");
     if (home_.empty()) return;
+    for (const auto& [path, content] : files) {
+        std::filesystem::path full = std::filesystem::path(home_) / path;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full, std::ios::binary) << content;
+    }
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -350,6 +356,14 @@ int Program::wait_exit(std::chrono::milliseconds timeout) {
     }
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return status_;
+}
+
+int64_t Program::peak_memory() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;  // in kB
+    return -1;
 }
 
 std::string Program::errors() const {

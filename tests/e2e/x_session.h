@@ -78,8 +78,10 @@ private:
 // stderr kept in a file.
 class Program {
 public:
+    // `files` are written into the private home first (path inside it → content), e.g. settings.
     Program(X_server& x, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env = {});
+            const std::map<std::string, std::string>& env = {},
+            const std::map<std::string, std::string>& files = {});
     ~Program();  // kills the process if it still runs
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -92,6 +94,8 @@ public:
     // it still ran after `timeout` (it is then killed).
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     std::string errors() const;  // what it wrote to stderr
+    // The most memory the process has held resident so far (VmHWM), in bytes; -1 when unknown.
+    int64_t peak_memory() const;
 
 private:
     pid_t pid_ = -1;
