@@ -230,6 +230,75 @@ TEST_F(Program_test, PicturesKeepTheirShareAndPixelsAtEveryScale) {
     }
 }
 
+// A stored order is the order DOWN steps in from the first listing on: by size, smallest first,
+// whatever the names say.
+TEST_F(Program_test, StoredOrderIsTheSteppingOrder) {
+    test_support::Temp_dir folder;
+    // Names against sizes: z is the smallest file, a the largest.
+    const char* by_size[] = {"z.png", "m.png", "a.png"};
+    int64_t sizes[] = {40, 300, 900};
+    for (int i = 0; i < 3; ++i) {
+        auto bitmap = C_Bitmap::new_bitmap(32, sizes[i], sizes[i]);
+        for (int64_t y = 0; y < sizes[i]; ++y) {
+            uint8_t* p = bitmap->row(y);
+            for (int64_t x = 0; x < sizes[i] * 4; ++x) p[x] = static_cast<uint8_t>(x * 131 + y * 71);
+        }
+        bitmap->changed();
+        ASSERT_TRUE(C_Png::save(bitmap, folder.path(by_size[i])));
+    }
+    Program program(x(), {folder.path("z.png")}, {},
+                    {{"config/quovex/Vistrel.conf", "[Main]\nOrder=i:2\nDescendant=i:0\n"}});
+    Window w = program.wait_window("z.png");
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(press_until(w, "Down", [&] { return !shows(w, "z.png"); })) << x().title(w);
+    EXPECT_TRUE(shows(w, "m.png")) << x().title(w);
+    ASSERT_TRUE(press_until(w, "Down", [&] { return !shows(w, "m.png"); })) << x().title(w);
+    EXPECT_TRUE(shows(w, "a.png")) << x().title(w);
+    quit(program, w);
+}
+
+// After a quarter turn, SHIFT+RIGHT mirrors the picture left to right as the user sees it.
+TEST_F(Program_test, MirrorAfterATurnActsOnThePictureAsSeen) {
+    test_support::Temp_dir folder;
+    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+    const uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
+    auto bitmap = C_Bitmap::new_bitmap(32, 400, 300);
+    for (int64_t y = 0; y < 300; ++y) {
+        uint8_t* p = bitmap->row(y);
+        for (int64_t x = 0; x < 400; ++x, p += 4) {
+            uint32_t c = colours[y >= 150][x >= 200];
+            p[0] = c & 0xFF;
+            p[1] = (c >> 8) & 0xFF;
+            p[2] = (c >> 16) & 0xFF;
+            p[3] = 255;
+        }
+    }
+    bitmap->changed();
+    ASSERT_TRUE(C_Png::save(bitmap, folder.path("q.png")));
+    Program program(x(), {folder.path("q.png")});
+    Window w = program.wait_window("q.png");
+    ASSERT_NE(w, 0u);
+    settled_shot(w);
+    // The colour in the middle of each quadrant of what is shown, row by row.
+    auto quadrants = [&] {
+        Shot shot = x().screenshot(w);
+        Shot::Box b = shot.bright_box();
+        std::vector<uint32_t> seen;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col)
+                seen.push_back(shot.at(b.x + b.width * (1 + 2 * col) / 4, b.y + b.height * (1 + 2 * row) / 4));
+        return seen;
+    };
+    x().focus(w);
+    x().press_key(x().key_code("Right"));  // a quarter turn clockwise: blue red / white green
+    std::vector<uint32_t> turned = {0x0000FF, 0xFF0000, 0xFFFFFF, 0x00FF00};
+    EXPECT_TRUE(wait_until([&] { return quadrants() == turned; }));
+    x().press_key(x().key_code("Right"), true);  // mirrored left to right: red blue / green white
+    std::vector<uint32_t> mirrored = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF};
+    EXPECT_TRUE(wait_until([&] { return quadrants() == mirrored; })) << std::hex << quadrants()[0];
+    quit(program, w);
+}
+
 // Shortcuts follow the key, not the letter it types: X (next image) under a Russian layout,
 // where the key types "ч", and "1" (one image pixel per screen pixel) under a French one,
 // where the key types "&".
