@@ -31,8 +31,17 @@ bool C_Vistrel::on_key_up() {
 }
 
 // Directory views scroll on the smooth-scroll timer, which takes the pending amount.
-void C_Vistrel::request_scroll(double units) {
-    scroll_pending += units;
+void C_Vistrel::request_scroll(double steps) {
+    queue_scroll(key_scroll_px(steps));
+}
+
+// The step is measured when the wheel turns: where the mouse was then decides its length.
+void C_Vistrel::request_wheel_scroll(double wheel) {
+    queue_scroll(wheel_scroll_px(wheel));
+}
+
+void C_Vistrel::queue_scroll(double pixels) {
+    scroll_pending += pixels;
     timer_2->set_enabled(true);
 }
 

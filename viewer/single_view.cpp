@@ -161,7 +161,7 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
 
 void C_Vistrel::zoom_step(double x) {
     if (!single) {
-        request_scroll(x);
+        request_wheel_scroll(x);
         return;
     }
     if (rmb_down || !mouse_in_inner_area()) {

@@ -247,18 +247,37 @@ TEST_F(DirectoryView, HeadersNameEachNewDirectoryButNotTheFirstOnTop) {
     open_with({});
 }
 
-TEST_F(DirectoryView, ScrollingIsClampedAndSlowNearTheCentre) {
+TEST_F(DirectoryView, KeysScrollAFixedStepAndTheWheelAUsefulOneAnywhereMoreNearTheEdges) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
-    window->scroll_y = 1000;
-    move_to(u() / 2, h() / 2);
-    window->scroll_by(0.25);
-    // Exactly in the centre the factor is 0.001 (the mouse may sit half a point off).
-    EXPECT_NEAR(window->scroll_y, 1000 - h() * 0.25 * 0.001 / 2, 0.05);
-    move_to(u() / 2, 1);  // at the top edge: half a view per unit
-    window->scroll_by(-100);
+    struct Case {
+        const char* what;
+        double x, y;     // the mouse, in pixels
+        double wheel;    // one notch, or 0 for the DOWN key
+        double of_view;  // how far it scrolls down, as a part of the view's height
+    } cases[] = {
+        {"DOWN, mouse in the centre", 0.5, 0.5, 0, 0.1},
+        {"DOWN, mouse near an edge", 0.5, 0.02, 0, 0.1},
+        {"a notch, mouse in the centre", 0.5, 0.5, -0.25, 0.1},
+        {"a notch, mouse halfway to the side", 0.75, 0.5, -0.25, 0.1 * 1.5},
+        {"a notch, mouse at the side", 0.999, 0.5, -0.25, 0.3},
+    };
+    for (const auto& c : cases) {
+        window->scroll_y = 1000;
+        move_to(u() * c.x, h() * c.y);
+        if (c.wheel != 0) {
+            mouse(event::MOUSE_WHEEL, u() * c.x, h() * c.y, button::NO_B, c.wheel);
+        } else {
+            key(vk::DOWN);
+        }
+        EXPECT_EQ(window->scroll_y, 1000) << c.what << ": it waits for the scroll timer";
+        tick(window->timer_2);
+        EXPECT_NEAR(window->scroll_y, 1000 + h() * c.of_view, 0.01 * h()) << c.what;
+    }
+    // Clamped at both ends.
+    window->scroll_by(-100000);
     EXPECT_EQ(window->scroll_y, window->layout.content_height - h());
-    window->scroll_by(100);
+    window->scroll_by(100000);
     EXPECT_EQ(window->scroll_y, 0);
 }
 
