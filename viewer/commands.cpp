@@ -171,7 +171,7 @@ void C_Vistrel::on_mouse_move() {
     point m = mouse_in_box();
     date_time now = now_date_time();
     bool buttons = lmb_down || rmb_down;
-    if (!single && !buttons && now - last_hover > 200) {
+    if (!single && !buttons && now - last_hover > 200 && moved_since_hover()) {
         hover_select();
         last_hover = now;
     }

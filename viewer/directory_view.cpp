@@ -317,6 +317,7 @@ void C_Vistrel::release_unused() {
 
 bool C_Vistrel::hover_select() {
     if (single) return !cur_file.empty();
+    hovered_at_ = mouse_in_box();
     int64_t best = entry_at_mouse();
     if (best >= 0 && images.get(best)->file_name != cur_file) {
         auto to_points = [](const rect& r) {

@@ -232,6 +232,9 @@ private:
     int64_t view_zone() const;
     void mirror_as_seen(bool horizontal);
     void queue_scroll(double pixels);
+    // A mouse resting where it last selected selects nothing again: the keys' choice stands.
+    bool moved_since_hover() const { return distance(mouse_in_box(), hovered_at_) > 1; }
+    point hovered_at_{-1e9, -1e9};
     // The full decode after a reduced first paint, once per entry.
     void load_fully_later(const Ref<C_Image>& entry);
     Weak<C_Image> full_load_pending_;

@@ -390,6 +390,31 @@ TEST_F(DirectoryView, PageKeysJumpBetweenDirectoryGroups) {
     EXPECT_EQ(window->scroll_y, 0);
 }
 
+TEST_F(DirectoryView, TheTickSelectsByHoverOnlyAfterTheMouseMoved) {
+    open_with({});
+    add_entries({"/d/a/1.jpg", "/d/a/2.jpg", "/d/b/1.jpg", "/d/b/2.jpg"});
+    struct Step {
+        const char* what;
+        double mouse_y;  // pixels, or < 0 for PAGE DOWN
+        const char* current;
+    } steps[] = {
+        {"the mouse rests on the first tile", 50, "/d/a/1.jpg"},
+        {"PAGE DOWN", -1, "/d/b/1.jpg"},
+        {"the mouse has not moved", 50, "/d/b/1.jpg"},
+        {"the mouse moved to the second tile", 150, "/d/a/2.jpg"},
+    };
+    for (const auto& s : steps) {
+        if (s.mouse_y < 0) {
+            key(vk::NEXT);
+        } else {
+            move_to(50, s.mouse_y);
+            window->last_hover = now_date_time() - 1000;  // resting for a second
+            tick(window->timer_1);
+        }
+        EXPECT_EQ(window->cur_file.text(), s.current) << s.what;
+    }
+}
+
 TEST_F(DirectoryView, HoverAndClickOpenTheTileUnderTheMouse) {
     png("h/a.png", 30, 20);
     png("h/b.png", 30, 20);
