@@ -240,6 +240,11 @@ void C_Vistrel::on_mouse_up() {
             jump_scroll();
             return;
         }
+        // A click on a scroll button scrolls; the tile under the button stays closed.
+        if (!single && (buttons_drawn > 0 || auto_scroll) && button_under_mouse() >= 0) {
+            start_button_scroll();
+            return;
+        }
         if (!single || additional->single_always) {
             // The tile under the mouse, else the current one (framed in red), opens alone.
             if (hover_select()) {

@@ -325,6 +325,21 @@ TEST_F(DirectoryView, ScrollButtonsAppearAtTheBottomWhenThereIsMoreBelow) {
     EXPECT_FALSE(window->timer_2->enabled());
 }
 
+TEST_F(DirectoryView, AClickOnAScrollButtonScrollsAndOpensNothing) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);  // a tile under every button
+    move_to(u() / 2, h() - 5);
+    window->pb->paint_now();
+    ASSERT_EQ(window->buttons_drawn, 3);
+    const scroll_button& b = window->speed_table[1];
+    double x = native::points_to_pixels(b.x), y = native::points_to_pixels(b.y);
+    mouse(event::MOUSE_DOWN, x, y, button::LMB);
+    mouse(event::MOUSE_UP, x, y, button::LMB);
+    EXPECT_FALSE(window->single);
+    EXPECT_TRUE(window->auto_scroll);
+    EXPECT_TRUE(window->timer_2->enabled());
+}
+
 TEST_F(DirectoryView, OpeningAnImageStopsTheGlide) {
     png("s/a.png", 30, 20);
     open_with({});
