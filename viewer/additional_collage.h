@@ -88,6 +88,11 @@ public:
     void explore();
     void cut_track();
     bool cut_finish();
+    // The part of the shown image (`image_w` × `image_h` pixels as shown) under the cut
+    // rectangle, in the image's own pixels; empty when the rectangle misses it.
+    rect cut_source_rect(int64_t image_w, int64_t image_h) const;
+    // "w x h": the size in image pixels that the cut being dragged will take.
+    Str cut_label();
     void copy_file();
     // The save dialog's extensions that can be written, in the order offered.
     static DynAStr save_extensions();

@@ -31,8 +31,17 @@ bool C_Vistrel::on_key_up() {
 }
 
 // Directory views scroll on the smooth-scroll timer, which takes the pending amount.
-void C_Vistrel::request_scroll(double units) {
-    scroll_pending += units;
+void C_Vistrel::request_scroll(double steps) {
+    queue_scroll(key_scroll_px(steps));
+}
+
+// The step is measured when the wheel turns: where the mouse was then decides its length.
+void C_Vistrel::request_wheel_scroll(double wheel) {
+    queue_scroll(wheel_scroll_px(wheel));
+}
+
+void C_Vistrel::queue_scroll(double pixels) {
+    scroll_pending += pixels;
     timer_2->set_enabled(true);
 }
 
@@ -162,7 +171,7 @@ void C_Vistrel::on_mouse_move() {
     point m = mouse_in_box();
     date_time now = now_date_time();
     bool buttons = lmb_down || rmb_down;
-    if (!single && !buttons && now - last_hover > 200) {
+    if (!single && !buttons && now - last_hover > 200 && moved_since_hover()) {
         hover_select();
         last_hover = now;
     }
@@ -229,6 +238,11 @@ void C_Vistrel::on_mouse_up() {
             additional->clip_image = Ref<C_Image>();
         if (!single && dragged && mouse_in_box().x >= 0.9 * pb->size('H')) {
             jump_scroll();
+            return;
+        }
+        // A click on a scroll button scrolls; the tile under the button stays closed.
+        if (!single && (buttons_drawn > 0 || auto_scroll) && button_under_mouse() >= 0) {
+            start_button_scroll();
             return;
         }
         if (!single || additional->single_always) {

@@ -19,6 +19,12 @@ namespace quovex {
 namespace {
 
 constexpr int64_t kSilver = 0xC0C0C0;
+// Scrolling: a key's step is this part of the view's height, as is a wheel notch (0.25 wheel
+// units) in the middle of the view; towards the edges a notch goes up to (1 + kEdgeBoost) times
+// as far.
+constexpr double kScrollStep = 0.1;
+constexpr double kWheelNotch = 0.25;
+constexpr double kEdgeBoost = 2;
 constexpr int64_t kRed = static_cast<int32_t>(0xFF0000FF);
 constexpr int64_t kYellow = static_cast<int32_t>(0xFF00FFFF);
 
@@ -311,6 +317,7 @@ void C_Vistrel::release_unused() {
 
 bool C_Vistrel::hover_select() {
     if (single) return !cur_file.empty();
+    hovered_at_ = mouse_in_box();
     int64_t best = entry_at_mouse();
     if (best >= 0 && images.get(best)->file_name != cur_file) {
         auto to_points = [](const rect& r) {
@@ -330,18 +337,29 @@ void C_Vistrel::clamp_scroll() {
     scroll_y = std::max(0.0, std::min(scroll_y, limit));
 }
 
-void C_Vistrel::scroll_by(double x) {
+double C_Vistrel::key_scroll_px(double steps) const {
+    return view_height_px() * kScrollStep * steps;
+}
+
+double C_Vistrel::wheel_scroll_px(double wheel) const {
+    // The mouse's distance from the centre, 0 there and 1 at the nearest edge, adds up to twice
+    // the base step. A factor that starts near 0 (the square of the distance alone) left the
+    // wheel all but dead over most of the view.
+    point m = mouse_in_box();
+    double w = pb->size('H'), h = pb->size('V');
+    double rx = w > 0 ? std::min(1.0, 2 * std::fabs(m.x - w / 2) / w) : 0;
+    double ry = h > 0 ? std::min(1.0, 2 * std::fabs(m.y - h / 2) / h) : 0;
+    double edge = std::max(rx, ry);
+    return key_scroll_px(wheel / kWheelNotch) * (1 + kEdgeBoost * edge * edge);
+}
+
+void C_Vistrel::scroll_by(double pixels) {
     double before = scroll_y;
     double height = view_height_px();
     if (layout.content_height <= height) {
         scroll_y = 0;
     } else {
-        point m = mouse_in_box();
-        double w = pb->size('H'), h = pb->size('V');
-        double rx = w > 0 ? 2 * std::fabs(m.x - w / 2) / w : 0;
-        double ry = h > 0 ? 2 * std::fabs(m.y - h / 2) / h : 0;
-        double f = std::pow(std::max(rx, ry), 2) + 0.001;
-        scroll_y -= height * x * f / 2;
+        scroll_y -= pixels;
         clamp_scroll();
     }
     if (scroll_y == before) return;

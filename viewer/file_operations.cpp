@@ -145,27 +145,14 @@ bool C_Additional_collage::cut_finish() {
     cutting = false;
     Ref<C_Vistrel> w = window.lock();
     w->pb->invalidate();
-    // Dragged up or left, the rectangle has negative sizes.
-    rect r = cut_rect;
-    if (r.width < 0) r = {r.x + r.width, r.y, -r.width, r.height};
-    if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
-    double left = static_cast<double>(w->px(r.x)), top = static_cast<double>(w->px(r.y));
-    rect pixels = {left, top, w->px(r.right()) - left, w->px(r.bottom()) - top};
-    const rect& shown = w->image_rect;
-    rect cut = intersection(pixels, shown);
-    if (cut.empty()) return true;
-
     Ref<C_Image> e = w->get_current_image();
     if (e.is_none()) return true;
     load_image(*e);  // a reduced first decode may still be on screen
     Ref<C_Bitmap> source = shown_pixels(*e);
     if (source.is_none() || source->empty()) return true;
-    double k = shown.width / static_cast<double>(source->width());
-    if (!(k > 0)) return true;
-    auto x = std::max<int64_t>(0, static_cast<int64_t>((cut.x - shown.x) / k));
-    auto y = std::max<int64_t>(0, static_cast<int64_t>((cut.y - shown.y) / k));
-    int64_t width = std::min(static_cast<int64_t>(cut.width / k), source->width() - x);
-    int64_t height = std::min(static_cast<int64_t>(cut.height / k), source->height() - y);
+    rect from = cut_source_rect(source->width(), source->height());
+    auto x = static_cast<int64_t>(from.x), y = static_cast<int64_t>(from.y);
+    auto width = static_cast<int64_t>(from.width), height = static_cast<int64_t>(from.height);
     if (width <= 0 || height <= 0) return true;
     Ref<C_Bitmap> part = crop(source, x, y, width, height);
     if (part.is_none()) return true;
@@ -181,6 +168,39 @@ bool C_Additional_collage::cut_finish() {
         take_clip_image(pasted, kCutName);  // the directory and its list stay
     }
     return true;
+}
+
+rect C_Additional_collage::cut_source_rect(int64_t image_w, int64_t image_h) const {
+    Ref<C_Vistrel> w = window.lock();
+    // Dragged up or left, the rectangle has negative sizes.
+    rect r = cut_rect;
+    if (r.width < 0) r = {r.x + r.width, r.y, -r.width, r.height};
+    if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
+    double left = static_cast<double>(w->px(r.x)), top = static_cast<double>(w->px(r.y));
+    rect pixels = {left, top, w->px(r.right()) - left, w->px(r.bottom()) - top};
+    const rect& shown = w->image_rect;
+    rect cut = intersection(pixels, shown);
+    double k = image_w > 0 ? shown.width / static_cast<double>(image_w) : 0;
+    if (cut.empty() || !(k > 0)) return {};
+    auto x = std::max<int64_t>(0, static_cast<int64_t>((cut.x - shown.x) / k));
+    auto y = std::max<int64_t>(0, static_cast<int64_t>((cut.y - shown.y) / k));
+    int64_t width = std::min(static_cast<int64_t>(cut.width / k), image_w - x);
+    int64_t height = std::min(static_cast<int64_t>(cut.height / k), image_h - y);
+    if (width <= 0 || height <= 0) return {};
+    return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+            static_cast<double>(height)};
+}
+
+Str C_Additional_collage::cut_label() {
+    // The image's size as shown: turned a quarter, its sides swap.
+    Ref<C_Image> e = window.lock()->get_current_image();
+    bool turned = e->rotation % 2 != 0;
+    Ref<C_Bitmap> b = shown_pixels(*e);
+    int64_t w = !b.is_none() ? b->width() : turned ? e->height : e->width;
+    int64_t h = !b.is_none() ? b->height() : turned ? e->width : e->height;
+    rect from = cut_source_rect(w, h);
+    return Str(std::to_string(static_cast<int64_t>(from.width)) + " x " +
+               std::to_string(static_cast<int64_t>(from.height)));
 }
 
 // --- saving -----------------------------------------------------------------------------------

@@ -172,6 +172,15 @@ bool C_Vistrel::window_command(const Str& key) {
         language = Str(key.view().substr(5));
         C_Config::open_for_write("Quovex6", area::USER, "")->write_string("Language", language);
         Localize_str::program().load_language(language, true);
+        // Menus and the painted texts are built from the table each time; the caption and the
+        // save dialog's filter were made before and are made again in the new words.
+        if (single) {
+            show_image(get_current_image());
+        } else if (!dir.empty()) {
+            refresh_caption_directory();
+        }
+        if (!additional->save_dialog.is_none())
+            additional->save_dialog->filter = additional->save_filter(nullptr);
         pb->invalidate();
         return true;
     }

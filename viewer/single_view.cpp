@@ -161,7 +161,7 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
 
 void C_Vistrel::zoom_step(double x) {
     if (!single) {
-        request_scroll(x);
+        request_wheel_scroll(x);
         return;
     }
     if (rmb_down || !mouse_in_inner_area()) {
@@ -364,8 +364,7 @@ void C_Additional_collage::paint_overlay(const Ref<C_Canvas>& canvas) {
         canvas->pen_width = 1;
         canvas->rectangle(r);
         canvas->set_font(C_Font::new_font("Arial", 8));
-        auto whole = [](double v) { return std::to_string(static_cast<int64_t>(std::trunc(std::fabs(v)))); };
-        put_text(canvas, 0, height - 8, Str(whole(cut_rect.width) + " x " + whole(cut_rect.height)), C_Colors::WHITE);
+        put_text(canvas, 0, height - 8, cut_label(), C_Colors::WHITE);
     }
     canvas->units = units::PIXELS;
 }

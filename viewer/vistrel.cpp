@@ -306,7 +306,9 @@ void C_Vistrel::on_timer() {
     bool outside = m.x < 0 || m.y < 0 || m.x > pb->size('H') || m.y > pb->size('V');
     if (single && !fitted && outside) pb->invalidate();
     double idle_ms = now_date_time() - last_hover;
-    if (idle_ms > 200 && !lmb_down && !rmb_down && !lmb_drag && !auto_scroll && !single) hover_select();
+    if (idle_ms > 200 && moved_since_hover() && !lmb_down && !rmb_down && !lmb_drag &&
+        !auto_scroll && !single)
+        hover_select();
 }
 
 void C_Vistrel::on_paint() {

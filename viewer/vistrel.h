@@ -70,7 +70,7 @@ public:
     bool lmb_drag = false, lmb_down = false, rmb_down = false, rmb_wheel = false;
     bool exit_flash = false;  // the closing flash: nothing but black is drawn
     bool exit_armed = false;
-    double scroll_pending = 0;
+    double scroll_pending = 0;  // pixels the next TIMER_2 event scrolls (positive: up)
     bool slideshow = false;
     double slideshow_interval = 1000.0;
     date_time slideshow_started = 0;
@@ -171,7 +171,13 @@ public:
     // Entries not drawn for a while are replaced by copies without decoded images.
     void release_unused();
     bool hover_select();
-    void scroll_by(double x);
+    // Moves the view by `pixels` (positive: towards the top), clamped to the content.
+    void scroll_by(double pixels);
+    // One scroll key's step, a fixed tenth of the view; and one wheel turn of `wheel` (0.25 a
+    // notch, positive up): the same tenth a notch with the mouse in the middle, up to three
+    // times that towards the edges.
+    double key_scroll_px(double steps) const;
+    double wheel_scroll_px(double wheel) const;
     bool smooth_scroll_step();
     // On the tick: the mouse resting on a scroll button with content that way starts gliding.
     void start_button_scroll();
@@ -211,8 +217,10 @@ public:
     Str menu_text();
     void close_now();
     void flash_and_close();
-    // Wheel notches and scroll keys in the directory views: taken by the next timer event.
-    void request_scroll(double units);
+    // Scroll keys (steps, positive up) and wheel turns in the directory views: taken by the next
+    // timer event.
+    void request_scroll(double steps);
+    void request_wheel_scroll(double wheel);
     // Ends button scrolling and forgets scrolls not taken yet (leaving the directory views).
     void stop_auto_scroll();
     // The entry whose tile (or caption) is under the mouse, nearest corner first; -1 for none.
@@ -223,6 +231,10 @@ public:
 private:
     int64_t view_zone() const;
     void mirror_as_seen(bool horizontal);
+    void queue_scroll(double pixels);
+    // A mouse resting where it last selected selects nothing again: the keys' choice stands.
+    bool moved_since_hover() const { return distance(mouse_in_box(), hovered_at_) > 1; }
+    point hovered_at_{-1e9, -1e9};
     // The full decode after a reduced first paint, once per entry.
     void load_fully_later(const Ref<C_Image>& entry);
     Weak<C_Image> full_load_pending_;

@@ -247,18 +247,37 @@ TEST_F(DirectoryView, HeadersNameEachNewDirectoryButNotTheFirstOnTop) {
     open_with({});
 }
 
-TEST_F(DirectoryView, ScrollingIsClampedAndSlowNearTheCentre) {
+TEST_F(DirectoryView, KeysScrollAFixedStepAndTheWheelAUsefulOneAnywhereMoreNearTheEdges) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
-    window->scroll_y = 1000;
-    move_to(u() / 2, h() / 2);
-    window->scroll_by(0.25);
-    // Exactly in the centre the factor is 0.001 (the mouse may sit half a point off).
-    EXPECT_NEAR(window->scroll_y, 1000 - h() * 0.25 * 0.001 / 2, 0.05);
-    move_to(u() / 2, 1);  // at the top edge: half a view per unit
-    window->scroll_by(-100);
+    struct Case {
+        const char* what;
+        double x, y;     // the mouse, in pixels
+        double wheel;    // one notch, or 0 for the DOWN key
+        double of_view;  // how far it scrolls down, as a part of the view's height
+    } cases[] = {
+        {"DOWN, mouse in the centre", 0.5, 0.5, 0, 0.1},
+        {"DOWN, mouse near an edge", 0.5, 0.02, 0, 0.1},
+        {"a notch, mouse in the centre", 0.5, 0.5, -0.25, 0.1},
+        {"a notch, mouse halfway to the side", 0.75, 0.5, -0.25, 0.1 * 1.5},
+        {"a notch, mouse at the side", 0.999, 0.5, -0.25, 0.3},
+    };
+    for (const auto& c : cases) {
+        window->scroll_y = 1000;
+        move_to(u() * c.x, h() * c.y);
+        if (c.wheel != 0) {
+            mouse(event::MOUSE_WHEEL, u() * c.x, h() * c.y, button::NO_B, c.wheel);
+        } else {
+            key(vk::DOWN);
+        }
+        EXPECT_EQ(window->scroll_y, 1000) << c.what << ": it waits for the scroll timer";
+        tick(window->timer_2);
+        EXPECT_NEAR(window->scroll_y, 1000 + h() * c.of_view, 0.01 * h()) << c.what;
+    }
+    // Clamped at both ends.
+    window->scroll_by(-100000);
     EXPECT_EQ(window->scroll_y, window->layout.content_height - h());
-    window->scroll_by(100);
+    window->scroll_by(100000);
     EXPECT_EQ(window->scroll_y, 0);
 }
 
@@ -304,6 +323,21 @@ TEST_F(DirectoryView, ScrollButtonsAppearAtTheBottomWhenThereIsMoreBelow) {
     tick(window->timer_2);
     EXPECT_FALSE(window->auto_scroll);
     EXPECT_FALSE(window->timer_2->enabled());
+}
+
+TEST_F(DirectoryView, AClickOnAScrollButtonScrollsAndOpensNothing) {
+    open_with({});
+    add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);  // a tile under every button
+    move_to(u() / 2, h() - 5);
+    window->pb->paint_now();
+    ASSERT_EQ(window->buttons_drawn, 3);
+    const scroll_button& b = window->speed_table[1];
+    double x = native::points_to_pixels(b.x), y = native::points_to_pixels(b.y);
+    mouse(event::MOUSE_DOWN, x, y, button::LMB);
+    mouse(event::MOUSE_UP, x, y, button::LMB);
+    EXPECT_FALSE(window->single);
+    EXPECT_TRUE(window->auto_scroll);
+    EXPECT_TRUE(window->timer_2->enabled());
 }
 
 TEST_F(DirectoryView, OpeningAnImageStopsTheGlide) {
@@ -369,6 +403,31 @@ TEST_F(DirectoryView, PageKeysJumpBetweenDirectoryGroups) {
     EXPECT_EQ(window->cur_file, "/d/a/1.jpg");
     key(vk::PRIOR);
     EXPECT_EQ(window->scroll_y, 0);
+}
+
+TEST_F(DirectoryView, TheTickSelectsByHoverOnlyAfterTheMouseMoved) {
+    open_with({});
+    add_entries({"/d/a/1.jpg", "/d/a/2.jpg", "/d/b/1.jpg", "/d/b/2.jpg"});
+    struct Step {
+        const char* what;
+        double mouse_y;  // pixels, or < 0 for PAGE DOWN
+        const char* current;
+    } steps[] = {
+        {"the mouse rests on the first tile", 50, "/d/a/1.jpg"},
+        {"PAGE DOWN", -1, "/d/b/1.jpg"},
+        {"the mouse has not moved", 50, "/d/b/1.jpg"},
+        {"the mouse moved to the second tile", 150, "/d/a/2.jpg"},
+    };
+    for (const auto& s : steps) {
+        if (s.mouse_y < 0) {
+            key(vk::NEXT);
+        } else {
+            move_to(50, s.mouse_y);
+            window->last_hover = now_date_time() - 1000;  // resting for a second
+            tick(window->timer_1);
+        }
+        EXPECT_EQ(window->cur_file.text(), s.current) << s.what;
+    }
 }
 
 TEST_F(DirectoryView, HoverAndClickOpenTheTileUnderTheMouse) {

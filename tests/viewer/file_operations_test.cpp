@@ -250,6 +250,9 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
         window->image_rect = {10, 10, 80, 60};
         ac->cutting = true;
         ac->cut_rect = {pt(c.drag.x), pt(c.drag.y), pt(c.drag.width), pt(c.drag.height)};
+        // While dragging, the label tells the size in image pixels that the cut will take.
+        EXPECT_EQ(ac->cut_label().text(), std::to_string(c.w) + " x " + std::to_string(c.h))
+            << c.what;
         EXPECT_TRUE(ac->cut_finish()) << c.what;
         EXPECT_FALSE(ac->cutting);
         EXPECT_EQ(window->cur_file, "<cut>") << c.what;

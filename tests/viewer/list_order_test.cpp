@@ -115,5 +115,41 @@ TEST_F(ListOrder, ReLayingOutTheListsNeverChangesTheirOrder) {
     EXPECT_EQ(names(), collage);
 }
 
+TEST_F(ListOrder, FilesThatAppearWhileTheFolderIsShownTakeTheirPlaceInTheOrder) {
+    png("h/b.png", 20, 20);
+    png("h/d.png", 20, 20);
+    struct Case {
+        mode_view mode;
+        sort_by order;
+        bool refresh;  // F5, else the tick's re-check
+        const char* added;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {mode_view::THUMB, sort_by::BY_NAME, false, "c.png", {"b.png", "c.png", "d.png"}},
+        {mode_view::COLLAGE, sort_by::BY_NAME, true, "a.png", {"a.png", "b.png", "c.png", "d.png"}},
+        {mode_view::CAPTIONS,
+         sort_by::BY_DIM,
+         false,
+         "e.png",
+         {"a.png", "b.png", "c.png", "d.png", "e.png"}},
+        {mode_view::THUMB,
+         sort_by::BY_NAME,
+         true,
+         "bb.png",
+         {"a.png", "b.png", "bb.png", "c.png", "d.png", "e.png"}},
+    };
+    for (const auto& c : cases) {
+        store_view(c.mode, c.order, false);
+        open_folder(dir.path("h"), c.expected.size() - 1);
+        png(std::string("h/") + c.added, 20, 20);
+        if (c.refresh) key(vk::F1 + 4);
+        ASSERT_TRUE(tick_until([&] {
+            return window->images.count() == static_cast<int64_t>(c.expected.size()) &&
+                   window->layout.built == window->images.count();
+        })) << c.added;
+        EXPECT_EQ(names(), c.expected) << c.added;
+    }
+}
+
 }  // namespace
 }  // namespace quovex

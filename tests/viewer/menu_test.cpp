@@ -234,6 +234,34 @@ TEST_F(Menu, WindowCommandsScaleAndChooseTheLanguage) {
     EXPECT_FALSE(window->window_command("PASTE"));
 }
 
+TEST_F(Menu, ChoosingALanguageChangesTheShownTextsAtOnce) {
+    const std::string folder = Localize_str::program().user_directory().text();
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "Testisch_TQ.lng";
+    dir.write(
+        "tq.lng",
+        "\xEF\xBB\xBF[{Vistrel}]\r\nfiles=Dateien\r\n[{Additional_collage}]\r\nImages=Bilder\r\n");
+    std::filesystem::copy_file(dir.path("tq.lng"), file,
+                               std::filesystem::copy_options::overwrite_existing);
+    open_directory_view({"a.png", "b.png"});
+    window->refresh_caption_directory();
+    ac->prepare_save_dialog();
+    struct Case {
+        const char* item;
+        const char* files;
+        const char* images;
+    } cases[] = {{"LANG_TQ", "[Dateien:2]", "Bilder *.jpg"},
+                 {"LANG_EN", "[files:2]", "Images *.jpg"}};
+    for (const auto& c : cases) {
+        choose(c.item);
+        EXPECT_NE(window->caption.view().find(c.files), std::string_view::npos)
+            << window->caption.text();
+        EXPECT_TRUE(ac->save_dialog->filter.starts_with(c.images))
+            << ac->save_dialog->filter.text();
+    }
+    std::filesystem::remove(file);
+}
+
 TEST_F(Menu, KeysTheCompanionTakes) {
     open_with({});
     auto key = [](int64_t code, const char* text, bool ctrl) {
