@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <memory>
+#include <thread>
 
 #include "e2e/x_session.h"
 #include "formats/jpeg.h"
@@ -149,6 +150,36 @@ TEST_F(Program_test, StartsEmptyAndInvitesAnImage) {
     Window w = program.wait_window("Quovex");
     ASSERT_NE(w, 0u) << program.errors();
     EXPECT_NE(x().title(w).find("drop an image here"), std::string::npos) << x().title(w);
+    quit(program, w);
+}
+
+// A click into the empty window offers a file dialog; the picture chosen there is shown, also
+// once its folder has been listed.
+TEST_F(Program_test, PictureChosenFromTheEmptyWindowIsShown) {
+    Program program(x(), {});
+    Window w = program.wait_window("drop an image here");
+    ASSERT_NE(w, 0u);
+    x().move_pointer(w, 200, 150);
+    x().button(1, true);
+    x().button(1, false);
+    Window dialog = program.wait_window("Open");
+    ASSERT_NE(dialog, 0u);
+    x().focus(dialog);
+    x().type_text(file("c.jpg"));
+    x().press_key(x().key_code("Return"));
+    ASSERT_TRUE(wait_until([&] { return shows(w, "c.jpg"); })) << x().title(w);
+    // Listed by now, and still the one picture: no tile of a.jpg (red) or b.png (green) in view.
+    std::this_thread::sleep_for(500ms);
+    Shot shot = settled_shot(w);
+    EXPECT_TRUE(shows(w, "c.jpg")) << x().title(w);
+    uint32_t centre = shot.at(shot.width / 2, shot.height / 2);
+    EXPECT_NEAR(static_cast<int>(centre & 0xFF), 0xE0, 10) << std::hex << centre;
+    int others = 0;
+    for (uint32_t p : shot.pixels) {
+        int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if ((r > 0xC0 && g < 0x70 && b < 0x40) || (g > 0xA0 && r < 0x50 && b < 0x60)) ++others;
+    }
+    EXPECT_EQ(others, 0);
     quit(program, w);
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -245,6 +246,16 @@ void X_server::press_key(unsigned code, bool shift) {
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
     sync();
+}
+
+void X_server::type_text(const std::string& text) {
+    for (char c : text) {
+        // Printable ASCII characters are their own keysyms.
+        KeySym sym = static_cast<unsigned char>(c);
+        KeyCode code = XKeysymToKeycode(display_, sym);
+        if (code == 0) continue;
+        press_key(code, XkbKeycodeToKeysym(display_, code, 0, 0) != sym);
+    }
 }
 
 void X_server::move_pointer(Window w, int x, int y) {

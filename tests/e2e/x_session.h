@@ -59,6 +59,8 @@ public:
     Shot screenshot(Window w) const;
     void focus(Window w);
     void press_key(unsigned code, bool shift = false);
+    // Types printable ASCII text with the keys of the current layout.
+    void type_text(const std::string& text);
     // Moves the pointer to a point of the window and presses / releases a button (1 left,
     // 3 right).
     void move_pointer(Window w, int x, int y);
