@@ -27,8 +27,8 @@ constexpr int64_t kPixelBudget = C_Bitmap::kMaxPixels;
 bool within_pixel_budget(int64_t width, int64_t height);
 
 // The most pixels a file of `file_size` bytes can honestly describe, for the readers that take
-// the header's word and allocate the whole image before reading a pixel (stb_image and the
-// platform's readers, which also fill a cut file up with blank rows). Run-length coding packs
+// the header's word and allocate the whole image before reading a pixel (the platform's
+// readers, which also fill a cut file up with blank rows). Run-length coding packs
 // at most 128 pixels into a byte in the formats they read (two bytes for a run of up to 255
 // in BMP), so a header asking for more lies; any picture up to a million pixels passes, so
 // small icons and flat run-length files never fall foul of it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -84,6 +85,29 @@ inline int64_t size_of(const std::string& s) {
 inline uint32_t argb(const Ref<C_Bitmap>& bitmap, int64_t x, int64_t y) {
     const uint8_t* p = bitmap->row(y) + x * 4;
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Pixels as "RRGGBB" words, rows split by "/"; a pixel that is not opaque shows its alpha.
+// Large bitmaps show only their size, so that a failure stays readable.
+inline std::string describe(const Ref<C_Bitmap>& bitmap) {
+    if (bitmap.is_none()) return "NONE";
+    if (bitmap->width() * bitmap->height() > 256)
+        return std::to_string(bitmap->width()) + " x " + std::to_string(bitmap->height());
+    std::string out;
+    for (int64_t y = 0; y < bitmap->height(); ++y) {
+        if (y > 0) out += '/';
+        const uint8_t* p = bitmap->row(y);
+        for (int64_t x = 0; x < bitmap->width(); ++x, p += 4) {
+            char word[16];
+            std::snprintf(word, sizeof word, "%02X%02X%02X", p[2], p[1], p[0]);
+            out += (x > 0 ? " " : "") + std::string(word);
+            if (p[3] != 0xFF) {
+                std::snprintf(word, sizeof word, ":%02X", p[3]);
+                out += word;
+            }
+        }
+    }
+    return out;
 }
 
 // A file built byte by byte: little-endian fields by default, big-endian ones by name.

@@ -10,11 +10,13 @@
 
 #include "formats/pcx.h"
 #include "framework/colors.h"
+#include "image_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quovex {
 namespace {
 
+using test_support::describe;
 using test_support::Temp_dir;
 using Byte_list = std::vector<uint8_t>;
 
@@ -81,29 +83,6 @@ Byte_list vga_palette(const std::vector<std::array<uint8_t, 3>>& colours) {
 
 Ref<C_Bitmap> decode(const Byte_list& bytes) {
     return C_Pcx::decode({bytes.data(), bytes.size()});
-}
-
-// Pixels as "RRGGBB" words, rows split by "/"; a pixel that is not opaque shows its alpha.
-// Large bitmaps show only their size, so that a failure stays readable.
-std::string describe(const Ref<C_Bitmap>& bitmap) {
-    if (bitmap.is_none()) return "NONE";
-    if (bitmap->width() * bitmap->height() > 256)
-        return std::to_string(bitmap->width()) + " x " + std::to_string(bitmap->height());
-    std::string out;
-    for (int64_t y = 0; y < bitmap->height(); ++y) {
-        if (y > 0) out += '/';
-        const uint8_t* p = bitmap->row(y);
-        for (int64_t x = 0; x < bitmap->width(); ++x, p += 4) {
-            char word[16];
-            std::snprintf(word, sizeof word, "%02X%02X%02X", p[2], p[1], p[0]);
-            out += (x > 0 ? " " : "") + std::string(word);
-            if (p[3] != 0xFF) {
-                std::snprintf(word, sizeof word, ":%02X", p[3]);
-                out += word;
-            }
-        }
-    }
-    return out;
 }
 
 TEST(Pcx, EightBitWithVgaPalette) {
