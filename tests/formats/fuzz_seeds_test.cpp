@@ -97,6 +97,23 @@ TEST(FuzzSeedsTest, WebPSeedsDecode) {
     replay_bitmaps("webp", [](const Byte_list& b) { return C_WebP::decode(b.data(), size_of(b)); });
 }
 
+// Lossless WebP codes a one-colour picture in no bits a pixel: the same 40 bytes that give
+// the small picture may claim 16383 × 16383, which is refused rather than allocated.
+TEST(FuzzSeedsTest, FlatLosslessWebPDecodesOnlyAtAPlausibleSize) {
+    auto small = read_seed(test_support::seed_folder("webp") / "lossless_flat_7x5.webp");
+    auto bitmap = C_WebP::decode(small.data(), size_of(small));
+    ASSERT_FALSE(bitmap.is_none());
+    EXPECT_EQ(bitmap->width(), 7);
+    EXPECT_EQ(bitmap->height(), 5);
+    const uint8_t* last = bitmap->row(4) + 6 * 4;
+    EXPECT_EQ((std::vector<int>{last[0], last[1], last[2], last[3]}),
+              (std::vector<int>{30, 20, 10, 200}));
+
+    auto huge = read_seed(test_support::seed_folder("webp") / "lossless_flat_16383x16383.webp");
+    EXPECT_EQ(huge.size(), small.size());
+    EXPECT_TRUE(C_WebP::decode(huge.data(), size_of(huge)).is_none());
+}
+
 TEST(FuzzSeedsTest, BmpSeedsDecode) {
     replay_bitmaps("bmp", [](const Byte_list& b) { return C_Bmp::decode(b.data(), size_of(b)); });
 }
