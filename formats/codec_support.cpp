@@ -21,12 +21,11 @@ bool within_pixel_budget(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kPixelBudget / height;
 }
 
-int64_t plausible_pixels(int64_t file_size) {
-    constexpr int64_t kMaxPixelsPerByte = 128;
+int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte) {
     constexpr int64_t kAlwaysPlausible = int64_t{1} << 20;
-    if (file_size <= 0) return 0;
-    if (file_size > kPixelBudget / kMaxPixelsPerByte) return kPixelBudget;
-    return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * kMaxPixelsPerByte));
+    if (file_size <= 0 || max_pixels_per_byte <= 0) return 0;
+    if (file_size > kPixelBudget / max_pixels_per_byte) return kPixelBudget;
+    return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * max_pixels_per_byte));
 }
 
 int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes) {

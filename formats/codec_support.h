@@ -31,8 +31,10 @@ bool within_pixel_budget(int64_t width, int64_t height);
 // readers, which also fill a cut file up with blank rows). Run-length coding packs
 // at most 128 pixels into a byte in the formats they read (two bytes for a run of up to 255
 // in BMP), so a header asking for more lies; any picture up to a million pixels passes, so
-// small icons and flat run-length files never fall foul of it.
-int64_t plausible_pixels(int64_t file_size);
+// small icons and flat run-length files never fall foul of it. Codings that can spend less
+// than a bit on a pixel without any limit (lossless WebP's one-symbol codes, arithmetic-coded
+// JPEG) pass a `max_pixels_per_byte` of what real files of theirs reach instead.
+int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte = 128);
 
 // Rows of `row_bytes` bytes each that `data_bytes` of coded data can fill when no byte of it
 // stands for more than `max_ratio` bytes of output. A header claiming more rows than this has

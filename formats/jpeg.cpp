@@ -24,8 +24,10 @@ constexpr int kMaxScans = 256;
 constexpr long kMaxLibraryMemory = 1L << 30;
 // Huffman codes are at least one bit long, and the first scan of a file (baseline, or the DC
 // scan of a progressive one) spends at least one on every 8 × 8 block: no byte describes more
-// than 512 pixels. Arithmetic coding can pack more, so it is held only by the memory limit.
+// than 512 pixels. Arithmetic coding adapts until a likely decision costs a tiny fraction of a
+// bit, so no format bound exists; real arithmetic-coded files stay far below the limit here.
 constexpr int64_t kMaxPixelsPerByte = 512;
+constexpr int64_t kMaxArithmeticPixelsPerByte = 4096;
 
 // libjpeg reports fatal errors through error_exit, which must not return; we jump back to
 // the setjmp of the stage that called the library. Everything the jump crosses is plain C
@@ -105,6 +107,10 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int diviso
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
     if (!d.info.arith_code && reachable_rows(static_cast<int64_t>(size), kMaxPixelsPerByte,
                                              d.info.image_width) < d.info.image_height)
+        return false;
+    if (d.info.arith_code &&
+        int64_t{d.info.image_width} * d.info.image_height >
+            plausible_pixels(static_cast<int64_t>(size), kMaxArithmeticPixelsPerByte))
         return false;
 
     bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;

@@ -13,8 +13,10 @@ namespace {
 constexpr float kQuality = 80;
 // A lossy frame spends at least a bit on the modes of each 16 × 16 macroblock, so a byte
 // describes at most 2048 pixels. A lossless one can describe a plain picture of any size in a
-// few bytes (codes of one symbol take no bits), so only the pixel budget holds it.
+// few bytes (codes of one symbol take no bits): a 40-byte file may claim 16383 × 16383. Real
+// lossless files, flat screenshots included, stay far below this many pixels a byte.
 constexpr int64_t kMaxLossyPixelsPerByte = 2048;
+constexpr int64_t kMaxLosslessPixelsPerByte = 4096;
 
 }  // namespace
 
@@ -29,8 +31,11 @@ Ref<C_Bitmap> C_WebP::decode(const uint8_t* data, int64_t size) {
     if (WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK ||
         features.has_animation)
         return {};
-    if (features.format != 2 &&
-        reachable_rows(size, kMaxLossyPixelsPerByte, features.width) < features.height)
+    const bool lossless = features.format == 2;
+    if (!lossless && reachable_rows(size, kMaxLossyPixelsPerByte, features.width) < features.height)
+        return {};
+    if (lossless && int64_t{features.width} * features.height >
+                        plausible_pixels(size, kMaxLosslessPixelsPerByte))
         return {};
     auto bitmap = budgeted_bitmap(features.width, features.height);
     if (bitmap.is_none()) return {};

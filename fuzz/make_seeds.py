@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small seed files of tests/fuzz_seeds/ (gif, pcx, probe). Deterministic."""
+"""Writes the small seed files of tests/fuzz_seeds/, one folder per fuzz target. Deterministic.
+
+Inputs the fuzzers found are kept beside these under their own names; this script does not
+touch them."""
 import os
 import struct
 import zlib
@@ -168,3 +171,252 @@ def tiff(big, entries, ifd_at=8, pad=b""):
 write("probe", "little.tif", tiff(False, [(256, 3, 200), (257, 4, 100)]))
 write("probe", "big_far_ifd.tif", tiff(True, [(254, 4, 0), (256, 4, 7), (257, 3, 9)], 24,
                                        b"\0" * 16))
+
+
+# --- LZW (first byte: code size and flags, second: frame size, then the sub-blocks) --------
+
+write("lzw", "literal_8bit.bin", bytes([8, 0x0F]) + sub_blocks(lzw_literal(range(16), 8)))
+write("lzw", "literal_2bit_interlaced.bin",
+      bytes([0x12, 0x47]) + sub_blocks(lzw_literal([i % 4 for i in range(8 * 43)], 2)))
+write("lzw", "clipped_4bit.bin",
+      bytes([0x80 | 0x40 | 4, 0x89]) + sub_blocks(lzw_literal([i % 16 for i in range(10 * 22)], 4)))
+write("lzw", "bad_code_size.bin", bytes([13, 3]) + sub_blocks(b"\xFF\x00\x01"))
+
+# --- JPEG ----------------------------------------------------------------------------------
+# Flat pictures coded with one-symbol Huffman tables: every DC difference is category 0 and
+# every block ends at once, one bit each, so any size takes a few bytes of scan data.
+
+def segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+
+def bits_of_zeros(count):
+    """`count` zero bits padded with ones to a byte."""
+    data = bytearray(b"\0" * (count // 8))
+    if count % 8:
+        data.append((1 << (8 - count % 8)) - 1)
+    return bytes(data)
+
+
+def jpeg_file(width, height, comps, progressive=False, extra=b"", scan_cut=None):
+    """comps: (id, h, v). Baseline interleaved, or progressive: an interleaved DC scan, then
+    one AC scan per component."""
+    hmax = max(c[1] for c in comps)
+    vmax = max(c[2] for c in comps)
+    out = bytearray(b"\xFF\xD8") + extra
+    out += segment(0xDB, b"\0" + b"\1" * 64)
+    sof = struct.pack(">BHHB", 8, height, width, len(comps))
+    for cid, h, v in comps:
+        sof += bytes([cid, h << 4 | v, 0])
+    out += segment(0xC2 if progressive else 0xC0, sof)
+    one_symbol = bytes([1] + [0] * 15) + b"\0"
+    out += segment(0xC4, b"\x00" + one_symbol + b"\x10" + one_symbol)
+    ceil = lambda a, b: -(-a // b)
+    mcus = ceil(width, 8 * hmax) * ceil(height, 8 * vmax)
+    scans = []
+    if len(comps) == 1:
+        blocks = ceil(width, 8) * ceil(height, 8)
+    else:
+        blocks = mcus * sum(h * v for _, h, v in comps)
+    head = bytes([len(comps)]) + b"".join(bytes([c[0], 0]) for c in comps)
+    if not progressive:
+        scans.append((head + b"\x00\x3F\x00", blocks * 2))
+    else:
+        scans.append((head + b"\x00\x00\x00", blocks))
+        for cid, h, v in comps:
+            cw, ch = ceil(width * h, hmax), ceil(height * v, vmax)
+            scans.append((bytes([1, cid, 0]) + b"\x01\x3F\x00", ceil(cw, 8) * ceil(ch, 8)))
+    for body, bit_count in scans:
+        out += segment(0xDA, body) + bits_of_zeros(bit_count)
+    if scan_cut is not None:
+        return bytes(out[:scan_cut])
+    return bytes(out) + b"\xFF\xD9"
+
+
+GREY = [(1, 1, 1)]
+YCC420 = [(1, 2, 2), (2, 1, 1), (3, 1, 1)]
+write("jpeg", "grey_16x16.jpg", jpeg_file(16, 16, GREY))
+write("jpeg", "ycc420_33x17.jpg", jpeg_file(33, 17, YCC420))
+write("jpeg", "progressive_40x24.jpg", jpeg_file(40, 24, YCC420, progressive=True))
+adobe = segment(0xEE, b"Adobe" + struct.pack(">HHHB", 100, 0, 0, 0))
+write("jpeg", "cmyk_adobe_9x9.jpg",
+      jpeg_file(9, 9, [(1, 1, 1), (2, 1, 1), (3, 1, 1), (4, 1, 1)], extra=adobe))
+write("jpeg", "cut_baseline_64x64.jpg", jpeg_file(64, 64, GREY)[:-40])
+write("jpeg", "huge_progressive_header.jpg",
+      jpeg_file(16000, 16000, YCC420, progressive=True, scan_cut=400))
+write("jpeg", "arithmetic_sof9.jpg",
+      b"\xFF\xD8" + segment(0xC9, struct.pack(">BHHB", 8, 8, 8, 1) + b"\x01\x11\x00")
+      + segment(0xDA, b"\x01\x01\x00\x00\x3F\x00") + b"\x00" * 8 + b"\xFF\xD9")
+
+# --- PNG -----------------------------------------------------------------------------------
+
+def chunk(kind, body):
+    return (struct.pack(">I", len(body)) + kind + body
+            + struct.pack(">I", zlib.crc32(kind + body)))
+
+
+def png_file(width, height, depth, color, rows, interlace=0, extra=b"", cut=None):
+    """rows: the filtered scanlines (filter byte first), already joined."""
+    data = (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color, 0, 0, interlace))
+            + extra + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    return data[:cut] if cut else data
+
+
+write("png", "rgba_4x3.png",
+      png_file(4, 3, 8, 6, b"".join(b"\x01" + bytes(range(y, y + 16)) for y in range(3))))
+write("png", "palette_trns_5x2.png",
+      png_file(5, 2, 4, 3, b"\x00\x01\x23\x40" * 2,
+               extra=chunk(b"PLTE", bytes(range(12))) + chunk(b"tRNS", b"\x00\x80")))
+write("png", "grey16_3x3.png", png_file(3, 3, 16, 0, (b"\x02" + b"\x12\x34" * 3) * 3))
+def adam7_rows(width, height, pixel_bytes):
+    """Unfiltered rows of the seven interlace passes, each pixel a different grey."""
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+              (0, 1, 1, 2)]
+    out = bytearray()
+    for x0, y0, dx, dy in passes:
+        columns = max(0, (width - x0 + dx - 1) // dx)
+        rows = max(0, (height - y0 + dy - 1) // dy)
+        if columns == 0:
+            continue
+        for y in range(rows):
+            out += b"\0" + bytes((y * 31 + i) % 256 for i in range(columns * pixel_bytes))
+    return bytes(out)
+
+
+write("png", "interlaced_9x9.png", png_file(9, 9, 8, 2, adam7_rows(9, 9, 3), interlace=1))
+write("png", "cut_32x32.png", png_file(32, 32, 8, 0, b"".join(b"\x00" + bytes(32) for _ in range(32)),
+                                      cut=60))
+write("png", "huge_header_tiny_data.png", png_file(16384, 16384, 8, 6, b"\x00" * 64))
+
+# --- WebP ----------------------------------------------------------------------------------
+
+class Bit_writer:
+    """Least significant bit first, as VP8L reads."""
+    def __init__(self):
+        self.acc = self.n = 0
+        self.out = bytearray()
+
+    def put(self, value, bits):
+        self.acc |= value << self.n
+        self.n += bits
+        while self.n >= 8:
+            self.out.append(self.acc & 0xFF)
+            self.acc >>= 8
+            self.n -= 8
+
+    def bytes(self):
+        return bytes(self.out) + (bytes([self.acc]) if self.n else b"")
+
+
+def riff_webp(kind, payload):
+    body = kind + struct.pack("<I", len(payload)) + payload + (b"\0" if len(payload) % 2 else b"")
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body
+
+
+def vp8l_flat(width, height, argb):
+    """A lossless picture of one colour: five one-symbol prefix codes take no bits a pixel."""
+    w = Bit_writer()
+    w.put(0x2F, 8)
+    w.put(width - 1, 14)
+    w.put(height - 1, 14)
+    w.put(1, 1)  # alpha used
+    w.put(0, 3)  # version
+    w.put(0, 1)  # no transform
+    w.put(0, 1)  # no colour cache
+    w.put(0, 1)  # no meta prefix codes
+    a, r, g, b = argb
+    for symbol in (g, r, b, a, 0):
+        w.put(1, 1)  # simple code
+        w.put(0, 1)  # one symbol
+        w.put(1, 1)  # of eight bits
+        w.put(symbol, 8)
+    return riff_webp(b"VP8L", w.bytes())
+
+
+write("webp", "lossless_flat_7x5.webp", vp8l_flat(7, 5, (200, 10, 20, 30)))
+write("webp", "lossless_flat_16383x16383.webp", vp8l_flat(16383, 16383, (255, 1, 2, 3)))
+write("webp", "lossy_header_only.webp",
+      riff_webp(b"VP8 ", b"\x10\x02\x00\x9d\x01\x2a" + struct.pack("<HH", 640, 480) + b"\0" * 8))
+write("webp", "animated_header.webp",
+      riff_webp(b"VP8X", b"\x02\0\0\0" + b"\x09\0\0" + b"\x09\0\0") )
+
+# --- BMP -----------------------------------------------------------------------------------
+
+def bmp_file(width, height, bits, pixels, palette=b"", compression=0, masks=b"", info=40):
+    offset = 14 + info + len(masks) + len(palette)
+    header = struct.pack("<IiiHHIIiiII", info, width, height, 1, bits, compression, len(pixels),
+                         2835, 2835, len(palette) // 4, 0)
+    header += b"\0" * (info - len(header))
+    return (b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + masks
+            + palette + pixels)
+
+
+write("bmp", "rgb24_3x2.bmp", bmp_file(3, 2, 24, (bytes(range(9)) + b"\0\0\0") * 2))
+write("bmp", "pal8_top_down_4x2.bmp",
+      bmp_file(4, -2, 8, bytes([0, 1, 2, 3, 3, 2, 1, 0]), palette=bytes(range(16))))
+write("bmp", "rle8_5x3.bmp",
+      bmp_file(5, 3, 8, b"\x05\x01\x00\x00\x03\x02\x00\x02\x01\x01\x00\x00\x00\x01",
+               palette=bytes(range(12)), compression=1))
+write("bmp", "bitfields32_2x2.bmp",
+      bmp_file(2, 2, 32, bytes(range(16)), compression=3,
+               masks=struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)))
+write("bmp", "huge_header.bmp", bmp_file(30000, 30000, 24, b"\0" * 16))
+
+# --- ICO / CUR -----------------------------------------------------------------------------
+
+def ico_file(images, kind=1):
+    """images: (width, height, data) with data a BMP without file header, or a PNG."""
+    out = struct.pack("<HHH", 0, kind, len(images))
+    offset = 6 + 16 * len(images)
+    body = b""
+    for width, height, data in images:
+        out += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+        body += data
+    return out + body
+
+
+def ico_bmp(width, height):
+    xor = bytes((x * 40) % 256 for x in range(width * height * 4))
+    and_mask = b"\0" * (((width + 31) // 32 * 4) * height)
+    return bmp_file(width, height * 2, 32, xor + and_mask)[14:]
+
+
+write("ico", "two_sizes.ico", ico_file([(2, 2, ico_bmp(2, 2)), (4, 4, ico_bmp(4, 4))]))
+write("ico", "png_inside.ico",
+      ico_file([(3, 3, png_file(3, 3, 8, 6, b"".join(b"\0" + bytes(12) for _ in range(3))))]))
+write("ico", "cursor.cur", ico_file([(2, 2, ico_bmp(2, 2))], kind=2))
+write("ico", "count_lies.ico", struct.pack("<HHH", 0, 1, 60000) + ico_file([(2, 2, ico_bmp(2, 2))])[6:])
+
+# --- XPM -----------------------------------------------------------------------------------
+
+write("xpm", "two_colours.xpm", b'/* XPM */\nstatic char *x[] = {\n"4 3 2 1",\n'
+      b'"a c #FF0000",\n". c None",\n"a.a.",\n".a.a",\n"aaaa"};\n')
+write("xpm", "two_chars_per_pixel.xpm", b'/* XPM */\nstatic char *x[] = {\n"2 2 2 2",\n'
+      b'"aa c red",\n"bb c #00ff00",\n"aabb",\n"bbaa"};\n')
+write("xpm", "huge_header.xpm", b'/* XPM */\nstatic char *x[] = {\n"30000 30000 1 1",\n'
+      b'"a c #000000",\n"aaaa"};\n')
+
+# --- Menu description text -----------------------------------------------------------------
+
+write("menu", "plain.txt", b"OPEN:&Open\tCtrl+O\r\n-\r\nSAVE,d:Save\r\nGRID,c:Grid\r\n")
+write("menu", "submenus.txt", b"VIEW:View\r\n(\r\nZOOM:Zoom\r\n(\r\nIN:In\r\nOUT:Out\r\n)\r\n"
+      b"FIT:Fit\r\n)\r\nEMPTY:Nothing\r\n(\r\n)\r\n)\r\nAFTER:After\n")
+write("menu", "stray_markers.txt", b")\r\n(\r\nA\r\n(\r\n(\r\nB:\xc3\xa4\r\n")
+
+# --- Settings files ------------------------------------------------------------------------
+
+write("config", "values.conf", b"[Main]\nTitle=s:Gr\xc3\xbc\\e\\b\\\\\\n\nx=i:-5\na\\eb=i:1\n\n"
+      b"[a\\bb]\nx=i:2147483647\nTitle=s:0.5\n")
+write("config", "damaged.conf", b"[Main\nx=\nx=i\nTitle=q:1\n[Main]\nx=i:99999999999\nTitle=s:\\")
+write("config", "crlf.conf", b"[Main]\r\nx=i:3\r\nTitle=s:t\r\n")
+
+# --- Language files ------------------------------------------------------------------------
+
+BOM = b"\xEF\xBB\xBF"
+write("language", "two_sections.lng",
+      BOM + b"[{Vistrel}]\r\nfiles=Dateien\r\nunknown=x\r\n[{Nowhere}]\r\nk=v\r\n")
+write("language", "obsolete_mark.lng",
+      BOM + b"loose=line\r\n[{Vistrel}] // did not used ? 2020-01-01\r\n=\r\nno equals\r\n")
+write("language", "utf16.lng", b"\xFF\xFE" + "[{Vistrel}]\r\nfiles=\u00c4\r\n".encode("utf-16-le"))

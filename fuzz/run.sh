@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time.
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time, one
+# after the other on one core.
+#   fuzz/run.sh [SECONDS]   seconds per target; the argument wins over FUZZ_SECONDS
 #   FUZZ_SECONDS   seconds per target (default 60)
-#   FUZZ_TARGETS   which targets (default "gif pcx probe")
+#   FUZZ_TARGETS   which targets (default: all of them)
 # Seeds come from tests/fuzz_seeds/<name>/; inputs found on the way go to a temporary corpus
-# that is removed afterwards. Crashes, leaks and timeouts land in fuzz/crashes/.
+# that is removed afterwards. Crashes, leaks, timeouts and over-large allocations land in
+# fuzz/crashes/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"gif pcx probe"}
+seconds=${1:-${FUZZ_SECONDS:-60}}
+targets=${FUZZ_TARGETS:-"gif pcx probe lzw jpeg png webp bmp ico xpm menu config language"}
 crashes="$root/fuzz/crashes"
+# A tiny input may not make us allocate anything near the 1 GiB pixel budget: any single
+# allocation above this is a finding, and so is a process that grows past the RSS limit
+# (which leaves room for ASan's own quarantine and shadow memory).
+malloc_limit_mb=512
+rss_limit_mb=1536
+# No input under libFuzzer's length limit deserves more than this (instrumented) per run.
+timeout_seconds=5
 
 if ! command -v "${CXX:-clang++}" >/dev/null; then
     echo "The fuzz targets need clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
@@ -32,9 +42,9 @@ for name in $targets; do
     corpus="$corpus_root/$name"
     mkdir -p "$corpus"
     echo "== fuzz_$name for ${seconds}s"
-    # Frames may legitimately be up to the 1 GiB pixel budget, hence the memory limit.
     QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" "$corpus" "$root/tests/fuzz_seeds/$name" \
-        -max_total_time="$seconds" -timeout=20 -rss_limit_mb=6144 -print_final_stats=1 \
-        -artifact_prefix="$crashes/${name}-" || status=$?
+        -max_total_time="$seconds" -timeout="$timeout_seconds" \
+        -malloc_limit_mb="$malloc_limit_mb" -rss_limit_mb="$rss_limit_mb" \
+        -print_final_stats=1 -artifact_prefix="$crashes/${name}-" || status=$?
 done
 exit $status

@@ -4,39 +4,30 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
+#include "formats/bmp.h"
 #include "formats/gif.h"
+#include "formats/jpeg.h"
+#include "formats/lzw.h"
 #include "formats/pcx.h"
+#include "formats/platform_formats.h"
+#include "formats/png.h"
 #include "formats/probe.h"
+#include "formats/webp.h"
+#include "fuzz/lzw_input.h"
+#include "support/seed_files.h"
 
 namespace quovex {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_seed;
+using test_support::seed_files;
 using Byte_list = std::vector<uint8_t>;
-
-// The folder sits next to this file's folder; the build tree has no copy of it.
-fs::path seed_folder(const char* name) {
-    return fs::path(__FILE__).parent_path().parent_path() / "fuzz_seeds" / name;
-}
-
-std::vector<fs::path> seed_files(const char* name) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(seed_folder(name)))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-Byte_list read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Byte_list(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A decoded bitmap has a real size within the pixel budget.
 void expect_sane(const Ref<C_Bitmap>& bitmap, const fs::path& file) {
@@ -47,12 +38,30 @@ void expect_sane(const Ref<C_Bitmap>& bitmap, const fs::path& file) {
         << file;
 }
 
+using Decode = std::function<Ref<C_Bitmap>(const Byte_list&)>;
+
+// Every seed of `target` through `decode`: each result sane, and the folder's well-formed
+// seeds decoded (each folder holds some), so a reader that refuses everything fails here.
+void replay_bitmaps(const char* target, const Decode& decode) {
+    auto files = seed_files(target);
+    ASSERT_FALSE(files.empty()) << target;
+    int decoded = 0;
+    for (const auto& file : files) {
+        auto bitmap = decode(read_seed(file));
+        decoded += bitmap.is_none() ? 0 : 1;
+        expect_sane(bitmap, file);
+    }
+    EXPECT_GT(decoded, 0) << target;
+}
+
+int64_t size_of(const Byte_list& bytes) { return static_cast<int64_t>(bytes.size()); }
+
 TEST(FuzzSeedsTest, GifSeedsDecodeAndCompose) {
     auto files = seed_files("gif");
     ASSERT_FALSE(files.empty());
     int decoded = 0;
     for (const auto& file : files) {
-        auto bytes = read_all(file);
+        auto bytes = read_seed(file);
         auto gif = C_Gif::load_own(bytes);
         if (gif.is_none()) continue;
         ++decoded;
@@ -68,23 +77,81 @@ TEST(FuzzSeedsTest, GifSeedsDecodeAndCompose) {
 }
 
 TEST(FuzzSeedsTest, PcxSeedsDecode) {
-    auto files = seed_files("pcx");
+    replay_bitmaps("pcx", [](const Byte_list& b) { return C_Pcx::decode(b); });
+}
+
+TEST(FuzzSeedsTest, JpegSeedsDecodeFullAndReduced) {
+    replay_bitmaps("jpeg", [](const Byte_list& b) {
+        return C_Jpeg::decode(b.data(), size_of(b), reduce_size::FULL);
+    });
+    replay_bitmaps("jpeg", [](const Byte_list& b) {
+        return C_Jpeg::decode(b.data(), size_of(b), reduce_size::EIGH);
+    });
+}
+
+TEST(FuzzSeedsTest, PngSeedsDecode) {
+    replay_bitmaps("png", [](const Byte_list& b) { return C_Png::decode(b.data(), size_of(b)); });
+}
+
+TEST(FuzzSeedsTest, WebPSeedsDecode) {
+    replay_bitmaps("webp", [](const Byte_list& b) { return C_WebP::decode(b.data(), size_of(b)); });
+}
+
+// Lossless WebP codes a one-colour picture in no bits a pixel: the same 40 bytes that give
+// the small picture may claim 16383 × 16383, which is refused rather than allocated.
+TEST(FuzzSeedsTest, FlatLosslessWebPDecodesOnlyAtAPlausibleSize) {
+    auto small = read_seed(test_support::seed_folder("webp") / "lossless_flat_7x5.webp");
+    auto bitmap = C_WebP::decode(small.data(), size_of(small));
+    ASSERT_FALSE(bitmap.is_none());
+    EXPECT_EQ(bitmap->width(), 7);
+    EXPECT_EQ(bitmap->height(), 5);
+    const uint8_t* last = bitmap->row(4) + 6 * 4;
+    EXPECT_EQ((std::vector<int>{last[0], last[1], last[2], last[3]}),
+              (std::vector<int>{30, 20, 10, 200}));
+
+    auto huge = read_seed(test_support::seed_folder("webp") / "lossless_flat_16383x16383.webp");
+    EXPECT_EQ(huge.size(), small.size());
+    EXPECT_TRUE(C_WebP::decode(huge.data(), size_of(huge)).is_none());
+}
+
+TEST(FuzzSeedsTest, BmpSeedsDecode) {
+    replay_bitmaps("bmp", [](const Byte_list& b) { return C_Bmp::decode(b.data(), size_of(b)); });
+}
+
+TEST(FuzzSeedsTest, IcoSeedsDecodeAsIconsAndCursors) {
+    replay_bitmaps("ico", [](const Byte_list& b) { return C_Ico::decode(b.data(), size_of(b), false); });
+    replay_bitmaps("ico", [](const Byte_list& b) { return C_Ico::decode(b.data(), size_of(b), true); });
+}
+
+TEST(FuzzSeedsTest, XpmSeedsDecode) {
+    replay_bitmaps("xpm", [](const Byte_list& b) { return C_Xpm::decode(b.data(), size_of(b)); });
+}
+
+TEST(FuzzSeedsTest, LzwSeedsStayInsideTheirRows) {
+    auto files = seed_files("lzw");
     ASSERT_FALSE(files.empty());
-    int decoded = 0;
+    int done = 0;
     for (const auto& file : files) {
-        auto bytes = read_all(file);
-        auto bitmap = C_Pcx::decode(bytes);
-        decoded += bitmap.is_none() ? 0 : 1;
-        expect_sane(bitmap, file);
+        auto bytes = read_seed(file);
+        if (bytes.size() < 2) continue;
+        const auto f = fuzz::lzw_frame(bytes[0], bytes[1]);
+        Byte_list out(static_cast<size_t>(C_Lzw::stride(f.bits, f.columns) * f.rows));
+        auto lzw = std::make_unique<C_Lzw>();
+        auto status = lzw->decode(std::span<const uint8_t>(bytes).subspan(2), f.min_code_size,
+                                  f.interlaced, f.bits, f.width, f.height, out.data(), f.columns,
+                                  f.rows);
+        EXPECT_LE(lzw->rows_done(), f.height) << file;
+        EXPECT_LT(lzw->row_pixels(), f.width) << file;
+        done += status == lzw_status::DONE ? 1 : 0;
     }
-    EXPECT_GT(decoded, 0);
+    EXPECT_GT(done, 0);
 }
 
 TEST(FuzzSeedsTest, ProbeSeedsStayInsideTheirBytes) {
     auto files = seed_files("probe");
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
-        auto bytes = read_all(file);
+        auto bytes = read_seed(file);
         const Byte_span span(bytes);
         for (auto probe : {probe_jpeg, probe_gif, probe_bmp, probe_ico, probe_png, probe_pcx,
                            probe_psd, probe_tga, probe_tiff}) {

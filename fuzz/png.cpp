@@ -1,0 +1,10 @@
+// Our libpng wrapper over arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/png.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    quovex::C_Png::decode(data, static_cast<int64_t>(size));
+    return 0;
+}
