@@ -14,6 +14,7 @@
 #include "formats/jpeg.h"
 #include "formats/lzw.h"
 #include "formats/pcx.h"
+#include "formats/tga_psd.h"
 #include "formats/platform_formats.h"
 #include "formats/png.h"
 #include "formats/probe.h"
@@ -78,6 +79,11 @@ TEST(FuzzSeedsTest, GifSeedsDecodeAndCompose) {
 
 TEST(FuzzSeedsTest, PcxSeedsDecode) {
     replay_bitmaps("pcx", [](const Byte_list& b) { return C_Pcx::decode(b); });
+}
+
+TEST(FuzzSeedsTest, TgaAndPsdSeedsDecode) {
+    replay_bitmaps("tga", [](const Byte_list& b) { return C_Tga::decode(b).bitmap; });
+    replay_bitmaps("psd", [](const Byte_list& b) { return C_Psd::decode(b).bitmap; });
 }
 
 TEST(FuzzSeedsTest, JpegSeedsDecodeFullAndReduced) {
