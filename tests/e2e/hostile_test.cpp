@@ -175,9 +175,7 @@ protected:
         int64_t peak = program.peak_memory();
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, kPeakLimit) << title_part << ": " << (peak >> 20) << " MB";
-        x.focus(w);
-        x.press_key(x.key_code("Escape"));
-        EXPECT_EQ(program.wait_exit(3000ms), 0) << title_part;
+        EXPECT_EQ(program.quit_by_escape(w, 3000ms), 0) << title_part;
         EXPECT_EQ(program.errors(), "") << title_part;
     }
 

@@ -60,9 +60,7 @@ protected:
 
     // Ends the program with Escape and expects a clean exit.
     void quit(Program& program, Window w) {
-        x().focus(w);
-        x().press_key(x().key_code("Escape"));
-        EXPECT_EQ(program.wait_exit(), 0);
+        EXPECT_EQ(program.quit_by_escape(w), 0);
         EXPECT_EQ(program.errors(), "");
     }
 

@@ -377,6 +377,12 @@ int64_t Program::peak_memory() const {
     return -1;
 }
 
+int Program::quit_by_escape(Window w, std::chrono::milliseconds timeout) {
+    display_owner_->focus(w);
+    display_owner_->press_key(display_owner_->key_code("Escape"));
+    return wait_exit(timeout);
+}
+
 std::string Program::errors() const {
     std::ifstream in(home_ + "/stderr", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

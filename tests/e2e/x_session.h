@@ -96,6 +96,8 @@ public:
     // it still ran after `timeout` (it is then killed).
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     std::string errors() const;  // what it wrote to stderr
+    // Presses Escape in window `w` (the user's quit) and waits for the exit: wait_exit's answer.
+    int quit_by_escape(Window w, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // The most memory the process has held resident so far (VmHWM), in bytes; -1 when unknown.
     int64_t peak_memory() const;
 
