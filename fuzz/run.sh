@@ -4,9 +4,10 @@
 #   fuzz/run.sh [SECONDS]   seconds per target; the argument wins over FUZZ_SECONDS
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_TARGETS   which targets (default: all of them)
-# Seeds come from tests/fuzz_seeds/<name>/; inputs found on the way go to a temporary corpus
-# that is removed afterwards. Crashes, leaks, timeouts and over-large allocations land in
-# fuzz/crashes/.
+# Seeds come from tests/fuzz_seeds/<name>/ and the kept corpus fuzz/corpus/<name>/. A run
+# works in a temporary corpus; at its end the inputs that add coverage and are small enough to
+# keep in the repository are merged into fuzz/corpus/<name>/. Crashes, leaks, timeouts and
+# over-large allocations land in fuzz/crashes/. Each target's CPU time is printed after it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,8 @@ malloc_limit_mb=512
 rss_limit_mb=1536
 # No input under libFuzzer's length limit deserves more than this (instrumented) per run.
 timeout_seconds=5
+# Kept corpus files stay small so the repository does not grow with them.
+keep_max_bytes=4096
 
 if ! command -v "${CXX:-clang++}" >/dev/null; then
     echo "The fuzz targets need clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
@@ -40,11 +43,20 @@ trap 'rm -rf "$corpus_root"' EXIT
 status=0
 for name in $targets; do
     corpus="$corpus_root/$name"
-    mkdir -p "$corpus"
+    kept="$root/fuzz/corpus/$name"
+    mkdir -p "$corpus" "$kept"
     echo "== fuzz_$name for ${seconds}s"
-    QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" "$corpus" "$root/tests/fuzz_seeds/$name" \
+    TIMEFORMAT="== fuzz_$name: %U s user + %S s system CPU"
+    time QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" "$corpus" "$kept" \
+        "$root/tests/fuzz_seeds/$name" \
         -max_total_time="$seconds" -timeout="$timeout_seconds" \
         -malloc_limit_mb="$malloc_limit_mb" -rss_limit_mb="$rss_limit_mb" \
         -print_final_stats=1 -artifact_prefix="$crashes/${name}-" || status=$?
+    # Keep what adds coverage, small files only.
+    find "$corpus" -type f -size +${keep_max_bytes}c -delete
+    QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" -merge=1 "$kept" "$corpus" \
+        -timeout="$timeout_seconds" -malloc_limit_mb="$malloc_limit_mb" \
+        -rss_limit_mb="$rss_limit_mb" -artifact_prefix="$crashes/${name}-" \
+        >/dev/null 2>&1 || true
 done
 exit $status

@@ -22,8 +22,11 @@ fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 build="$root/build"
+# A compiler cache makes rebuilds after a branch switch or a clean clone cheap when present.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # Re-configure only when the test switch changes or the build tree is new.
 if [[ ! -f "$build/CMakeCache.txt" ]] || ! grep -q "^QUOVEX_TESTS:BOOL=$with_tests\$" "$build/CMakeCache.txt"; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOVEX_TESTS="$with_tests"
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOVEX_TESTS="$with_tests" "${launcher[@]}"
 fi
 cmake --build "$build" --parallel "$(nproc)"
