@@ -70,6 +70,7 @@ TEST(ProbeImage, KnownSizesAndEmptyBoxesOnlyReadTheDetails) {
 #include "formats/png.h"
 #include "framework/colors.h"
 #include "framework/screen.h"
+#include "support/seed_files.h"
 
 namespace quovex {
 namespace {
@@ -182,8 +183,7 @@ TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
 }
 
 TEST_F(LoadImage, TheLazyLoaderGoesPastABrokenFileAndADecodedGif) {
-    std::filesystem::path gif_seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                     "fuzz_seeds/gif/anim_disposals.gif";
+    std::filesystem::path gif_seed = test_support::seed_folder("gif") / "anim_disposals.gif";
     std::filesystem::copy_file(gif_seed, dir.path("anim.gif"));
     const Str broken(dir.write("broken.png", "not a png")), gif(dir.path("anim.gif"));
     for (const Str& first : {broken, gif}) {

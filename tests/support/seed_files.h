@@ -12,9 +12,10 @@
 
 namespace quovex::test_support {
 
-// The folder sits beside this file's folder; the build tree has no copy of it.
+// The folder is in the source tree (QUOVEX_TESTS_DIR, set by the build: a compiler cache may
+// make __FILE__ relative); the build tree has no copy of it.
 inline std::filesystem::path seed_folder(const char* target) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz_seeds" / target;
+    return std::filesystem::path(QUOVEX_TESTS_DIR) / "fuzz_seeds" / target;
 }
 
 // The files of a target's folder, sorted, so that a failure names the same file every run.

@@ -15,6 +15,7 @@
 #include "viewer/captions.h"
 #include "viewer/vistrel.h"
 #include "viewer/window_driver.h"
+#include "support/seed_files.h"
 
 namespace quovex {
 namespace {
@@ -300,8 +301,7 @@ TEST_F(FileOps, DeleteMovesTheFileToTheTrashAndShowsTheNextOne) {
 }
 
 TEST_F(FileOps, AfterADeleteTheGifShownNextPlaysAndADeletedOneStops) {
-    std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                 "fuzz_seeds/gif/anim_disposals.gif";
+    std::filesystem::path seed = test_support::seed_folder("gif") / "anim_disposals.gif";
     std::vector<std::string> paths = {png("p/a.png", 3, 3), dir.path("p/b.gif"),
                                       png("p/c.png", 3, 3)};
     std::filesystem::copy_file(seed, paths[1]);

@@ -7,6 +7,7 @@
 #include "framework/screen.h"
 #include "runtime/config.h"
 #include "viewer/window_driver.h"
+#include "support/seed_files.h"
 
 namespace quovex {
 namespace {
@@ -299,8 +300,7 @@ TEST_F(SingleView, JpegsUnderEachOfTheirExtensionsAreListedSteppedAndShown) {
 }
 
 TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {
-    std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                 "fuzz_seeds/gif/anim_disposals.gif";
+    std::filesystem::path seed = test_support::seed_folder("gif") / "anim_disposals.gif";
     std::string gif = dir.path("g/anim.gif");
     std::filesystem::create_directories(dir.path("g"));
     std::filesystem::copy_file(seed, gif);
