@@ -383,6 +383,15 @@ void show_window(int64_t window) {
     if (auto* w = window_of(window)) w->show();
 }
 
+void raise_window(int64_t window) {
+    auto* w = window_of(window);
+    if (!w) return;
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 void hide_window(int64_t window) {
     if (auto* w = window_of(window)) w->hide();
 }

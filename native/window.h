@@ -38,6 +38,9 @@ void destroy_window(int64_t window);
 bool window_exists(int64_t window);
 void show_window(int64_t window);
 void hide_window(int64_t window);
+// Shows the window in front of the others, restored when minimised, with the keyboard focus
+// (as far as the window manager lets a program take it).
+void raise_window(int64_t window);
 // Asks the window to close: the close query (CLOSING) runs first.
 void close_window(int64_t window);
 bool window_visible(int64_t window);

@@ -214,6 +214,8 @@ void Localize_str::start_up() {
         language_directory_ = program_directory_;
     } else if (File_path::file_exists(program_directory_ + "../English_EN.lng")) {
         language_directory_ = program_directory_ + "../";
+    } else if (File_path::file_exists(program_directory_ + "../share/quovex/English_EN.lng")) {
+        language_directory_ = program_directory_ + "../share/quovex/";  // installed: bin/ beside share/
     } else {
         language_directory_ = program_directory_;
     }

@@ -1,9 +1,12 @@
 #include "viewer/vistrel.h"
 
+#include <algorithm>
+
 #include "browse/image_loading.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "framework/screen.h"
+#include "native/single_instance.h"
 #include "native/system.h"
 #include "native/window.h"
 #include "runtime/config.h"
@@ -45,6 +48,7 @@ void C_Vistrel::init() {
     timer_1 = new_timer(self, "TIMER_1", 200);
     timer_2 = new_timer(self, "TIMER_2", 16);
     timer_2->set_enabled(false);
+    if (native::serving_as_running_instance()) timer_handover = new_timer(self, "TIMER_HANDOVER", 250);
     pb->set_fill(true);
     dialog_open = new_open_dialog(self, "DIALOG_OPEN");
     after_init();
@@ -91,7 +95,16 @@ void C_Vistrel::size_for_start() {
 void C_Vistrel::open_from_arguments() {
     DynAStr args;
     for (int64_t i = 1; i < native::argument_count(); ++i) args.add(unquoted(native::argument(i)));
+    given_paths.clear();
+    given_list_dir = Str();
     if (args.empty()) return;
+    bool all_exist = std::all_of(args.begin(), args.end(), [](const Str& a) {
+        return File_path::file_exists(a) || File_path::dir_exists(a);
+    });
+    if (args.count() > 1 && all_exist) {
+        open_list(args);
+        return;
+    }
     if (args.count() == 1) {
         const Str& only = args.get(0);
         if (File_path::file_exists(only)) {
@@ -117,6 +130,36 @@ void C_Vistrel::open_from_arguments() {
             if (!parent.empty() && File_path::dir_exists(parent)) open_directory(parent);
         }
     }
+}
+
+void C_Vistrel::open_list(const DynAStr& paths) {
+    for (const Str& p : paths) {
+        if (!File_path::dir_exists(p)) {
+            given_paths.add(p);
+            continue;
+        }
+        for (const Str& inside : list_directory_paths(File_path::without_trailing_separator(p)))
+            given_paths.add(inside);
+    }
+    const Str& first = paths.get(0);
+    if (File_path::file_exists(first)) {
+        given_list_dir = File_path::without_trailing_separator(File_path::directory_of(first));
+        open_file(first);
+    } else {
+        given_list_dir = File_path::without_trailing_separator(first);
+        open_directory(first);
+    }
+}
+
+void C_Vistrel::take_handed_over() {
+    native::Handed_over handed = native::take_handed_over();
+    if (!handed.paths.empty()) {
+        DynAStr list{native::argument(0)};
+        for (const Str& p : handed.paths) list.add(p);
+        native::set_arguments(list);
+        open_from_arguments();
+    }
+    if (handed.activate) native::raise_window(native_id);
 }
 
 void C_Vistrel::open_file(const Str& path) {
@@ -207,7 +250,10 @@ int64_t C_Vistrel::find_entry(const Str& file_name) {
 void C_Vistrel::scan_directory(bool force) {
     if (scan_dir.empty()) return;
     DynAStr paths;
-    if (scanning) {
+    if (!given_paths.empty() && scan_dir == given_list_dir) {
+        for (const Str& p : given_paths)
+            if (File_path::file_exists(p)) paths.add(p);
+    } else if (scanning) {
         bool same = !scanner.is_none() && scanner->directory == scan_dir;
         if (force || !same) {
             scanner = C_Rescan_dir::create();
@@ -268,6 +314,10 @@ void C_Vistrel::on_shown() {
 }
 
 void C_Vistrel::on_timer() {
+    if (sender_name() == "TIMER_HANDOVER") {
+        take_handed_over();
+        return;
+    }
     if (sender_name() == "TIMER_GIF") {
         gif_tick();
         return;

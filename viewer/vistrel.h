@@ -51,6 +51,12 @@ public:
     date_time scroll_mark = 0;
     Ref<C_Rescan_dir> scanner;
     Str names_dir;  // the directory whose listing was last merged
+    // Several files or folders given at once (command line, a drop, another launch): they are
+    // the list to step through instead of the listing of given_list_dir, the first one's folder,
+    // for as long as that stays the folder shown.
+    DynAStr given_paths;
+    Str given_list_dir;
+    Ref<C_Timer> timer_handover;  // collects files handed over by later launches
     // The collage layout's state: built, content_height, cur_rect, collage_scale, row_first.
     Collage_layout layout;
     bool single = false;
@@ -93,6 +99,10 @@ public:
     void size_for_start();
     // Interprets the argument list (command line or dropped files); item 0 is the program.
     void open_from_arguments();
+    // Opens the first of several files or folders and keeps them all as the list.
+    void open_list(const DynAStr& paths);
+    // Opens files handed over by another launch and brings the window to the front.
+    void take_handed_over();
     void open_file(const Str& path);
     void open_directory(const Str& path);
     // Makes the entry the current image and describes it in the caption.

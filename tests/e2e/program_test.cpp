@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "e2e/x_session.h"
-#include "formats/jpeg.h"
 #include "formats/png.h"
 #include "framework/bitmap.h"
 #include "support/temp_dir.h"
@@ -19,32 +18,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One flat colour, so that a screenshot tells the picture from the black around it.
-void write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb) {
-    auto bitmap = C_Bitmap::new_bitmap(32, width, height);
-    for (int64_t y = 0; y < height; ++y) {
-        uint8_t* p = bitmap->row(y);
-        for (int64_t x = 0; x < width; ++x, p += 4) {
-            p[0] = rgb & 0xFF;
-            p[1] = (rgb >> 8) & 0xFF;
-            p[2] = (rgb >> 16) & 0xFF;
-            p[3] = 255;
-        }
-    }
-    bitmap->changed();
-    bool saved = path.ends_with(".png") ? C_Png::save(bitmap, path) : C_Jpeg::save(bitmap, path, 95);
-    ASSERT_TRUE(saved) << path;
-}
-
 class Program_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server_ = std::make_unique<X_server>();
         folder_ = std::make_unique<test_support::Temp_dir>();
         // Larger than the window (fitted), smaller than it (shown 1:1), and one more.
-        write_picture(folder_->path("a.jpg"), 1600, 1200, 0xE05020);
-        write_picture(folder_->path("b.png"), 400, 300, 0x30C040);
-        write_picture(folder_->path("c.jpg"), 1200, 800, 0x3060E0);
+        ASSERT_TRUE(write_picture(folder_->path("a.jpg"), 1600, 1200, 0xE05020));
+        ASSERT_TRUE(write_picture(folder_->path("b.png"), 400, 300, 0x30C040));
+        ASSERT_TRUE(write_picture(folder_->path("c.jpg"), 1200, 800, 0x3060E0));
     }
     static void TearDownTestSuite() {
         folder_.reset();

@@ -19,6 +19,10 @@
 #include <fstream>
 #include <thread>
 
+#include "formats/jpeg.h"
+#include "formats/png.h"
+#include "framework/bitmap.h"
+
 extern char** environ;
 
 namespace quovex::e2e {
@@ -383,9 +387,31 @@ int Program::quit_by_escape(Window w, std::chrono::milliseconds timeout) {
     return wait_exit(timeout);
 }
 
-std::string Program::errors() const {
-    std::ifstream in(home_ + "/stderr", std::ios::binary);
+namespace {
+std::string whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+std::string Program::errors() const { return whole_file(home_ + "/stderr"); }
+
+std::string Program::output() const { return whole_file(home_ + "/stdout"); }
+
+bool write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb) {
+    auto bitmap = C_Bitmap::new_bitmap(32, width, height);
+    if (bitmap.is_none()) return false;
+    for (int64_t y = 0; y < height; ++y) {
+        uint8_t* p = bitmap->row(y);
+        for (int64_t x = 0; x < width; ++x, p += 4) {
+            p[0] = rgb & 0xFF;
+            p[1] = (rgb >> 8) & 0xFF;
+            p[2] = (rgb >> 16) & 0xFF;
+            p[3] = 255;
+        }
+    }
+    bitmap->changed();
+    return path.ends_with(".png") ? C_Png::save(bitmap, Str(path)) : C_Jpeg::save(bitmap, Str(path), 95);
 }
 
 }  // namespace quovex::e2e

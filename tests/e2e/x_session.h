@@ -96,6 +96,7 @@ public:
     // it still ran after `timeout` (it is then killed).
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     std::string errors() const;  // what it wrote to stderr
+    std::string output() const;  // what it wrote to stdout
     // Presses Escape in window `w` (the user's quit) and waits for the exit: wait_exit's answer.
     int quit_by_escape(Window w, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // The most memory the process has held resident so far (VmHWM), in bytes; -1 when unknown.
@@ -110,5 +111,9 @@ private:
 
 // The built program, and a folder of test images made with the program's own encoders.
 std::string program_path();
+
+// A picture of one flat colour, so that a screenshot tells it from the black around it: PNG
+// when the name ends in ".png", else JPEG. False when it could not be written.
+bool write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb);
 
 }  // namespace quovex::e2e
