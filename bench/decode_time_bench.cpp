@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ Bytes read_bytes(const fs::path& path) {
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void put16(Bytes& b, int64_t v) {
@@ -68,21 +70,69 @@ void put16(Bytes& b, int64_t v) {
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-// A flat grey bitmap written by one of our writers at the largest of `sides` that stays under
-// 1 MB; the file's path, or empty when none did.
-fs::path flat_file(const char* name, std::initializer_list<int64_t> sides,
-                   const std::function<bool(const Ref<C_Bitmap>&, const Str&)>& save) {
+// The file grown to just under 1 MB by `pad`, which inserts bytes every reader skips: the file
+// then pays for the most pixels a reader lets a file of its size decode.
+using Pad = std::function<void(Bytes&, size_t)>;
+
+// A flat grey picture `side` pixels square written by one of our writers and padded to just
+// under 1 MB; the file's path, or empty when it could not be written.
+fs::path flat_file(const char* name, int64_t side,
+                   const std::function<bool(const Ref<C_Bitmap>&, const Str&)>& save,
+                   const Pad& pad) {
     fs::path path = work_dir() / name;
-    for (int64_t side : sides) {
-        auto bitmap = C_Bitmap::new_bitmap(24, side, side);
-        if (bitmap.is_none()) continue;
-        for (int64_t y = 0; y < side; ++y) {
-            uint8_t* row = bitmap->row(y);
-            for (int64_t x = 0; x < side * 4; ++x) row[x] = (x & 3) == 3 ? 255 : 128;
-        }
-        if (save(bitmap, Str(path.string())) && fs::file_size(path) < kSmallFile) return path;
+    auto bitmap = C_Bitmap::new_bitmap(24, side, side);
+    if (bitmap.is_none()) return {};
+    for (int64_t y = 0; y < side; ++y) {
+        uint8_t* row = bitmap->row(y);
+        for (int64_t x = 0; x < side * 4; ++x) row[x] = (x & 3) == 3 ? 255 : 128;
     }
-    return {};
+    if (!save(bitmap, Str(path.string()))) return {};
+    Bytes bytes = read_bytes(path);
+    if (static_cast<int64_t>(bytes.size()) >= kSmallFile - 64) return {};
+    if (pad) pad(bytes, static_cast<size_t>(kSmallFile - 64) - bytes.size());
+    write_bytes(path, bytes);
+    return path;
+}
+
+void put32be(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + i),
+                 static_cast<uint8_t>(v >> (24 - 8 * i)));
+}
+
+uint32_t crc32_of(const uint8_t* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A private ancillary chunk after IHDR (8 + 25 bytes in).
+void pad_png(Bytes& b, size_t extra) {
+    const size_t length = extra - 12;
+    Bytes chunk = {'q', 'v', 'X', 'x'};
+    chunk.resize(4 + length, 0);
+    const uint32_t crc = crc32_of(chunk.data(), chunk.size());
+    Bytes whole;
+    put32be(whole, 0, static_cast<uint32_t>(length));
+    whole.insert(whole.end(), chunk.begin(), chunk.end());
+    put32be(whole, whole.size(), crc);
+    b.insert(b.begin() + 33, whole.begin(), whole.end());
+}
+
+// Comment segments after SOI.
+void pad_jpeg(Bytes& b, size_t extra) {
+    Bytes segments;
+    while (extra >= 4) {
+        const size_t length = std::min<size_t>(65535, extra - 2);
+        segments.insert(segments.end(), {0xFF, 0xFE, static_cast<uint8_t>(length >> 8),
+                                         static_cast<uint8_t>(length)});
+        segments.resize(segments.size() + length - 2, ' ');
+        extra -= length + 2;
+    }
+    b.insert(b.begin() + 2, segments.begin(), segments.end());
 }
 
 // GIF codes packed LSB first into 255-byte sub-blocks.
@@ -143,10 +193,9 @@ void encode_run(Bytes& out, uint8_t colour, int64_t pixels) {
     codes.append_sub_blocks(out);
 }
 
-// A 16384 × 16384 GIF of full-screen frames, each restoring the previous canvas when it ends,
-// as many as fit in 1 MB.
-fs::path worst_gif() {
-    constexpr int64_t side = 16384;
+// A `side` × `side` GIF of full-screen frames, each restoring the previous canvas when it
+// ends, as many as fit in 1 MB, the rest of the megabyte a comment.
+fs::path worst_gif(int64_t side) {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
     put16(b, side);
     put16(b, side);
@@ -164,8 +213,14 @@ fs::path worst_gif() {
         if (static_cast<int64_t>(b.size() + f.size()) + 1 >= kSmallFile) break;
         b.insert(b.end(), f.begin(), f.end());
     }
+    b.insert(b.end(), {0x21, 0xFE});
+    while (static_cast<int64_t>(b.size()) + 256 + 2 < kSmallFile) {
+        b.push_back(255);
+        b.resize(b.size() + 255, 'x');
+    }
+    b.push_back(0);
     b.push_back(0x3B);
-    fs::path path = work_dir() / "runs.gif";
+    fs::path path = work_dir() / ("runs" + std::to_string(side) + ".gif");
     write_bytes(path, b);
     return path;
 }
@@ -234,7 +289,8 @@ void time_file(benchmark::State& state, const fs::path& path, const Decode& deco
 void time_corpus(benchmark::State& state, const char* target, const Decode& decode) {
     const fs::path root = QUOVEX_SOURCE_DIR;
     std::vector<Bytes> files;
-    for (const fs::path& dir : {root / "tests" / "fuzz_seeds" / target, root / "fuzz" / "corpus" / target}) {
+    for (const fs::path& dir :
+         {root / "tests" / "fuzz_seeds" / target, root / "fuzz" / "corpus" / target}) {
         std::error_code missing;
         for (const auto& entry : fs::directory_iterator(dir, missing))
             if (entry.is_regular_file() && entry.file_size() < kSmallFile)
@@ -253,7 +309,8 @@ void time_corpus(benchmark::State& state, const char* target, const Decode& deco
 }
 
 const Decode kJpegFull = [](const Bytes& b) {
-    benchmark::DoNotOptimize(C_Jpeg::decode(b.data(), static_cast<int64_t>(b.size()), reduce_size::FULL).get());
+    benchmark::DoNotOptimize(
+        C_Jpeg::decode(b.data(), static_cast<int64_t>(b.size()), reduce_size::FULL).get());
 };
 const Decode kPng = [](const Bytes& b) {
     benchmark::DoNotOptimize(C_Png::decode(b.data(), static_cast<int64_t>(b.size())).get());
@@ -267,33 +324,44 @@ const Decode kBmp = [](const Bytes& b) {
 const Decode kTga = [](const Bytes& b) { benchmark::DoNotOptimize(C_Tga::decode(b).bitmap.get()); };
 const Decode kPsd = [](const Bytes& b) { benchmark::DoNotOptimize(C_Psd::decode(b).bitmap.get()); };
 const Decode kPcx = [](const Bytes& b) { benchmark::DoNotOptimize(C_Pcx::decode(b).get()); };
-// Opening a GIF and composing its frames as the player shows them, the first 64.
+// Opening a GIF: its first picture.
 const Decode kGif = [](const Bytes& b) {
     auto gif = C_Gif::load_own(b);
-    if (gif.is_none()) return;
-    for (int64_t i = 0; i < std::min<int64_t>(gif->frame_count(), 64); ++i) {
-        gif->set_frame(i);
-        benchmark::DoNotOptimize(gif->frame_bitmap().get());
-    }
+    if (!gif.is_none()) benchmark::DoNotOptimize(gif->frame_bitmap().get());
 };
 
 void BM_FlatJpeg(benchmark::State& state) {
-    static const fs::path path = flat_file("flat.jpg", {16384, 12288, 8192}, [](auto& bm, auto& name) {
-        return C_Jpeg::save(bm, name, 80);
-    });
+    static const fs::path path = flat_file(
+        "flat.jpg", 6144, [](auto& bm, auto& name) { return C_Jpeg::save(bm, name, 80); },
+        pad_jpeg);
     time_file(state, path, kJpegFull);
 }
 void BM_FlatPng(benchmark::State& state) {
-    static const fs::path path = flat_file("flat.png", {16384, 12288, 8192}, &C_Png::save);
+    static const fs::path path = flat_file("flat.png", 16384, &C_Png::save, pad_png);
     time_file(state, path, kPng);
 }
+// Without padding (a WebP file with chunks of our own would need the extended format).
 void BM_FlatWebp(benchmark::State& state) {
-    static const fs::path path = flat_file("flat.webp", {16383, 12288, 8192}, &C_WebP::save);
+    static const fs::path path =
+        flat_file("flat.webp", static_cast<int64_t>(state.range(0)), &C_WebP::save, {});
     time_file(state, path, kWebp);
 }
 void BM_RunsGif(benchmark::State& state) {
-    static const fs::path path = worst_gif();
-    time_file(state, path, kGif);
+    static std::map<int64_t, fs::path> paths;
+    const int64_t side = state.range(0);
+    if (!paths.count(side)) paths[side] = worst_gif(side);
+    time_file(state, paths[side], kGif);
+    // Then every later frame as the player composes it; the slowest one.
+    auto gif = C_Gif::load_own(read_bytes(paths[side]));
+    double frame_ms = 0;
+    for (int64_t i = 1; !gif.is_none() && i < gif->frame_count(); ++i) {
+        gif->set_frame(i);
+        double start = thread_cpu_ms();
+        benchmark::DoNotOptimize(gif->frame_bitmap().get());
+        frame_ms = std::max(frame_ms, thread_cpu_ms() - start);
+    }
+    state.counters["frames"] = gif.is_none() ? 0 : static_cast<double>(gif->frame_count());
+    state.counters["frame_max_ms"] = frame_ms;
 }
 void BM_RunsTga(benchmark::State& state) {
     static const fs::path path = worst_tga();
@@ -305,15 +373,18 @@ void BM_RunsPcx(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatJpeg)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlatPng)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FlatWebp)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RunsGif)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The largest side the limit lets through at this file size, and one far beyond it.
+BENCHMARK(BM_FlatWebp)->Arg(4096)->Arg(16383)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RunsGif)->Arg(8000)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RunsTga)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RunsPcx)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Corpus(benchmark::State& state, const char* target, const Decode* decode) {
     time_corpus(state, target, *decode);
 }
-BENCHMARK_CAPTURE(BM_Corpus, jpeg, "jpeg", &kJpegFull)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Corpus, jpeg, "jpeg", &kJpegFull)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_Corpus, png, "png", &kPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Corpus, webp, "webp", &kWebp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Corpus, bmp, "bmp", &kBmp)->Unit(benchmark::kMillisecond)->Iterations(1);

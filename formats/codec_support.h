@@ -36,6 +36,16 @@ bool within_pixel_budget(int64_t width, int64_t height);
 // JPEG) pass a `max_pixels_per_byte` of what real files of theirs reach instead.
 int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte = 128);
 
+// Decoding takes time in proportion to the pixels, a few nanoseconds each, however well the
+// data compresses. A file may ask for as many pixels as its size pays for at
+// kAffordablePixelsPerByte, and any picture up to kAlwaysAffordablePixels (more than a 5K
+// screen) whatever its size: so no file under 1 MB costs much more than a second of decoding
+// (bench/decode_time_bench measures it), while real photos, whose data compresses far less,
+// never come near the limit. Flat pictures of tens of megapixels in a few hundred kilobytes do.
+constexpr int64_t kAffordablePixelsPerByte = 64;
+constexpr int64_t kAlwaysAffordablePixels = int64_t{1} << 24;
+int64_t affordable_pixels(int64_t file_size);
+
 // Rows of `row_bytes` bytes each that `data_bytes` of coded data can fill when no byte of it
 // stands for more than `max_ratio` bytes of output. A header claiming more rows than this has
 // no data for the rest, so decoders allocate only these: what a file makes us hold stays in

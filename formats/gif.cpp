@@ -428,6 +428,10 @@ Ref<C_Gif> C_Gif::load_own(std::span<const uint8_t> bytes) {
     parser.blocks();
     if (gif->frames.empty()) return {};
     if (!gif->screen_is_plausible()) return {};
+    // Every frame is composed onto the whole screen: a screen larger than the file pays for
+    // would make each frame cost seconds.
+    if (gif->width() * gif->height() > affordable_pixels(static_cast<int64_t>(bytes.size())))
+        return {};
     // The first frame with something to decode is the first picture. Frames before it fail
     // without touching memory, however many there are and whatever size they claim.
     int64_t first = 0;

@@ -105,6 +105,9 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int diviso
     d.info.progress = &d.progress;
     jpeg_mem_src(&d.info, data, size);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+    if (int64_t{d.info.image_width} * d.info.image_height >
+        affordable_pixels(static_cast<int64_t>(size)))
+        return false;
     if (!d.info.arith_code && reachable_rows(static_cast<int64_t>(size), kMaxPixelsPerByte,
                                              d.info.image_width) < d.info.image_height)
         return false;

@@ -1,5 +1,7 @@
 #include "formats/platform_formats.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "formats/codec_support.h"
@@ -13,7 +15,8 @@ Ref<C_Bitmap> decode_with_platform_reader(const uint8_t* data, int64_t size, con
     std::vector<uint8_t> bgra;
     int64_t width = 0, height = 0;
     if (!native::decode_with_platform(data, static_cast<size_t>(size), format,
-                                      plausible_pixels(size), bgra, width, height))
+                                      std::min(plausible_pixels(size), affordable_pixels(size)),
+                                      bgra, width, height))
         return {};
     return bitmap_from_pixels(bgra.data(), width, height, width * 4, false);
 }

@@ -65,6 +65,9 @@ bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
     int64_t rows = std::min<int64_t>(
         height, reachable_rows(static_cast<int64_t>(d.source.size), kMaxInflateRatio,
                                1 + static_cast<int64_t>(png_get_rowbytes(d.png, d.info))));
+    // Past what the file's size pays for, the rest stays black, as past the end of its data.
+    rows = std::min<int64_t>(
+        rows, std::max<int64_t>(1, affordable_pixels(static_cast<int64_t>(d.source.size)) / width));
     // An interlaced file reaches its last pass only at its end: a file too short for all of
     // its rows gives nothing, as a cut one does.
     if (rows < 1 || (interlace != PNG_INTERLACE_NONE && rows < height)) return false;

@@ -32,6 +32,7 @@ Ref<C_Bitmap> C_WebP::decode(const uint8_t* data, int64_t size) {
         features.has_animation)
         return {};
     const bool lossless = features.format == 2;
+    if (int64_t{features.width} * features.height > affordable_pixels(size)) return {};
     if (!lossless && reachable_rows(size, kMaxLossyPixelsPerByte, features.width) < features.height)
         return {};
     if (lossless && int64_t{features.width} * features.height >

@@ -19,6 +19,8 @@ void create_application(int& argc, char** argv) {
     // Every window, and the task bar, show the program's icon.
     register_icons();
     QApplication::setWindowIcon(QIcon(":/quovex/quovex.svg"));
+    // Ties the windows to the installed menu entry (Wayland's app id, the task bar's grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quovex.Quovex"));
 }
 
 bool application_exists() { return QApplication::instance() != nullptr; }

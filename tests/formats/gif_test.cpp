@@ -710,5 +710,36 @@ TEST(GifBudget, ScreenMustBeCoveredByWhatTheFramesCanDescribe) {
     EXPECT_FALSE(load(small.trailer().bytes).is_none());
 }
 
+// One frame covering an 8192 × 4096 screen with 24 KB of data (enough LZW codes to describe
+// it) is too much to decode for a file of that size, and is refused before a canvas exists; a
+// comment that makes the file large enough pays for it, and a screen of 16.7 megapixels is
+// taken at any size.
+TEST(GifBudget, ScreenLargerThanTheFilePaysForIsRefused) {
+    std::string data = "\x02";
+    for (int i = 0; i < 96; ++i) data += '\xFF' + std::string(255, '\0');
+    data += '\0';
+    struct Case {
+        int width, height;
+        size_t comment;
+        bool loads;
+    };
+    for (Case c : {Case{8192, 4096, 0, false}, Case{8192, 4096, 600 << 10, true},
+                   Case{4096, 4096, 0, true}}) {
+        Gif_builder g;
+        g.header(c.width, c.height, kFour, 0);
+        if (c.comment) {
+            g.u8(0x21), g.u8(0xFE);
+            for (size_t n = 0; n < c.comment; n += 255) g.bytes += '\xFF' + std::string(255, 'x');
+            g.u8(0);
+        }
+        raw_frame(g, 0, 0, c.width, c.height, data);
+        auto gif = load(g.trailer().bytes);
+        EXPECT_EQ(!gif.is_none(), c.loads) << c.width << " " << c.comment;
+        if (!c.loads) {
+            EXPECT_EQ(gif->peak_bytes(), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quovex

@@ -225,6 +225,37 @@ TEST(Png, OnlyTheRowsTheDataCanFillAreAllocated) {
     EXPECT_EQ(argb(bitmap, 16383, 1), 0xFF000000u);
 }
 
+// A flat 4096 × 8192 grey picture deflates into some 33 KB: decoding all of it would cost
+// more than the file pays for, so rows past 16.7 megapixels stay black and are not even
+// allocated. A private chunk that makes the file large enough pays for all of them.
+TEST(Png, RowsPastWhatTheFileSizePaysForAreNotDecoded) {
+    const int64_t width = 4096, height = 8192;
+    std::string ihdr("\0\0\x10\0\0\0\x20\0\x08\0\0\0\0", 13);  // 8-bit grey
+    std::string row = '\0' + std::string(width, '\xC8');
+    std::string rows;
+    for (int64_t y = 0; y < height; ++y) rows += row;
+    std::vector<Bytef> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packed_size = static_cast<uLongf>(packed.size());
+    ASSERT_EQ(
+        compress2(packed.data(), &packed_size, bytes_of(rows), static_cast<uLong>(rows.size()), 9),
+        Z_OK);
+    const std::string idat =
+        png_chunk("IDAT", std::string(packed.begin(), packed.begin() + packed_size));
+    struct Case {
+        size_t padding;
+        int64_t rows;
+    };
+    for (Case c : {Case{0, kAlwaysAffordablePixels / width}, Case{600 << 10, height}}) {
+        std::string bytes = std::string("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", ihdr) +
+                            (c.padding ? png_chunk("qvXx", std::string(c.padding, ' ')) : "") +
+                            idat + png_chunk("IEND", "");
+        auto bitmap = decoded(bytes);
+        ASSERT_FALSE(bitmap.is_none()) << c.padding;
+        EXPECT_EQ(bitmap->height(), c.rows) << c.padding;
+        EXPECT_EQ(argb(bitmap, width - 1, c.rows - 1), 0xFFC8C8C8u) << c.padding;
+    }
+}
+
 TEST(Png, GarbageAndDamageNeverCrash) {
     EXPECT_TRUE(C_Png::decode(nullptr, 0).is_none());
     EXPECT_TRUE(decoded("\x89PNG\r\n\x1A\n but nothing after").is_none());
