@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "\n"
     "  FILE          an image to open; its folder is listed in the background\n"
     "  DIR           a folder to show as a collage\n"
-    "  FILE FILE...  several images or folders: the first opens, the rest is the list to step through\n"
+    "  FILE FILE...  several images or folders: the first opens, the rest is the list to step "
+    "through\n"
     "\n"
     "  --new-window  open a window of its own even when Quovex is running already\n"
     "  --version     print the program name and version, then exit\n"
@@ -38,7 +39,7 @@ constexpr const char* kUsage =
 constexpr int kUsageError = 2;
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--new-window") {
             new_window = true;
         } else {
-            std::fprintf(stderr, "quovex: unknown option '%s'\nTry 'quovex --help' for more information.\n",
+            std::fprintf(stderr,
+                         "quovex: unknown option '%s'\nTry 'quovex --help' for more information.\n",
                          argv[i]);
             return kUsageError;
         }
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     quovex::native::create_application(app_argc, argv);
     quovex::DynAStr files;
     for (size_t i = 1; i < paths.size(); ++i) files.add(quovex::Str(paths[i]));
-    if (!new_window && !files.empty() && quovex::native::hand_over_to_running_instance(files)) return 0;
+    if (!new_window && !files.empty() && quovex::native::hand_over_to_running_instance(files))
+        return 0;
     quovex::native::serve_as_running_instance();
     quovex::native::set_program_arguments(static_cast<int>(paths.size()), paths.data());
     quovex::native::quit_on_termination_signals();

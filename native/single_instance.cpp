@@ -22,7 +22,8 @@ constexpr int kCallTimeoutMs = 3000;
 
 const char* const kIntrospection =
     "<interface name=\"org.freedesktop.Application\">"
-    "<method name=\"Activate\"><arg type=\"a{sv}\" name=\"platform_data\" direction=\"in\"/></method>"
+    "<method name=\"Activate\"><arg type=\"a{sv}\" name=\"platform_data\" "
+    "direction=\"in\"/></method>"
     "<method name=\"Open\"><arg type=\"as\" name=\"uris\" direction=\"in\"/>"
     "<arg type=\"a{sv}\" name=\"platform_data\" direction=\"in\"/></method>"
     "<method name=\"ActivateAction\"><arg type=\"s\" name=\"action_name\" direction=\"in\"/>"
@@ -38,7 +39,9 @@ Handed_over& inbox() {
 // Answers the interface's calls by queueing what they ask for; the main window collects it.
 class Application_object final : public QDBusVirtualObject {
 public:
-    QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
+    QString introspect(const QString&) const override {
+        return QString::fromLatin1(kIntrospection);
+    }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.type() != QDBusMessage::MethodCallMessage || message.interface() != kInterface)
@@ -69,10 +72,12 @@ bool hand_over_to_running_instance(const DynAStr& paths) {
     if (!bus.interface()->isServiceRegistered(kService).value()) return false;
     QStringList uris;
     for (const Str& path : paths) {
-        QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path.text())));
+        QString absolute =
+            QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path.text())));
         uris << QString::fromLatin1(QUrl::fromLocalFile(absolute).toEncoded());
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Open"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Open"));
     call << uris << QVariantMap();
     QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -82,7 +87,9 @@ namespace {
 Application_object* served = nullptr;  // lives as long as the program once registered
 }  // namespace
 
-bool serving_as_running_instance() { return served != nullptr; }
+bool serving_as_running_instance() {
+    return served != nullptr;
+}
 
 bool serve_as_running_instance() {
     if (served) return true;

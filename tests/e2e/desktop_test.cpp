@@ -43,13 +43,16 @@ public:
         auto [out, status] = run("dbus-daemon --session --fork --print-address=1 --print-pid=1");
         std::istringstream lines(out);
         std::string pid;
-        if (status == 0 && std::getline(lines, address_) && std::getline(lines, pid)) pid_ = std::stoi(pid);
+        if (status == 0 && std::getline(lines, address_) && std::getline(lines, pid))
+            pid_ = std::stoi(pid);
     }
     ~Session_bus() {
         if (pid_ > 0) ::kill(pid_, SIGTERM);
     }
     bool ok() const { return pid_ > 0 && !address_.empty(); }
-    std::map<std::string, std::string> env() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
+    std::map<std::string, std::string> env() const {
+        return {{"DBUS_SESSION_BUS_ADDRESS", address_}};
+    }
 
 private:
     std::string address_;
@@ -76,7 +79,9 @@ protected:
     }
     X_server& x() { return *server_; }
     std::string file(const std::string& name) { return folder_->path(name); }
-    bool shows(Window w, const std::string& name) { return x().title(w).find(name) != std::string::npos; }
+    bool shows(Window w, const std::string& name) {
+        return x().title(w).find(name) != std::string::npos;
+    }
 
     static inline std::unique_ptr<X_server> server_;
     static inline std::unique_ptr<test_support::Temp_dir> folder_;
@@ -104,7 +109,9 @@ TEST_F(Desktop_test, CommandLineAnswersWithoutAWindow) {
         EXPECT_EQ(program.wait_exit(), c.status);
         EXPECT_NE(program.output().find(c.out), std::string::npos) << program.output();
         EXPECT_NE(program.errors().find(c.err), std::string::npos) << program.errors();
-        if (c.err.empty()) EXPECT_EQ(program.errors(), "");
+        if (c.err.empty()) {
+            EXPECT_EQ(program.errors(), "");
+        }
     }
 }
 
@@ -154,7 +161,9 @@ std::pair<int, int> png_size(const fs::path& path) {
     unsigned char head[24] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
     if (!in || std::string(reinterpret_cast<char*>(head) + 12, 4) != "IHDR") return {0, 0};
-    auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    auto be32 = [&](int at) {
+        return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+    };
     return {be32(16), be32(20)};
 }
 
@@ -169,17 +178,20 @@ std::set<std::string> mime_types_of_loadable_extensions() {
         auto first = line.find(':'), second = line.find(':', first + 1);
         if (line.starts_with("#") || second == std::string::npos) continue;
         std::string pattern = line.substr(second + 1);
-        if (!pattern.starts_with("*.") || pattern.find_first_of("*?[:", 2) != std::string::npos) continue;
+        if (!pattern.starts_with("*.") || pattern.find_first_of("*?[:", 2) != std::string::npos)
+            continue;
         std::string ext = pattern.substr(2);
         for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (can_load_format(Str(ext)) && !undecoded.count(ext)) types.insert(line.substr(first + 1, second - first - 1));
+        if (can_load_format(Str(ext)) && !undecoded.count(ext))
+            types.insert(line.substr(first + 1, second - first - 1));
     }
     return types;
 }
 
 TEST_F(Desktop_test, InstallsAValidMenuEntryDescriptionIconsAndLanguageFile) {
     test_support::Temp_dir stage;
-    auto [log, status] = run("DESTDIR='" + stage.path("") + "' cmake --install '" QUOVEX_BUILD_DIR "' --prefix /usr");
+    auto [log, status] = run("DESTDIR='" + stage.path("") +
+                             "' cmake --install '" QUOVEX_BUILD_DIR "' --prefix /usr");
     ASSERT_EQ(status, 0) << log;
     const fs::path usr = fs::path(stage.path("usr"));
     const fs::path desktop = usr / "share/applications/org.quovex.Quovex.desktop";
@@ -188,14 +200,16 @@ TEST_F(Desktop_test, InstallsAValidMenuEntryDescriptionIconsAndLanguageFile) {
     EXPECT_TRUE(fs::exists(usr / "share/icons/hicolor/scalable/apps/org.quovex.Quovex.svg"));
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        EXPECT_EQ(png_size(usr / "share/icons/hicolor" / dir / "apps/org.quovex.Quovex.png"), std::make_pair(size, size))
+        EXPECT_EQ(png_size(usr / "share/icons/hicolor" / dir / "apps/org.quovex.Quovex.png"),
+                  std::make_pair(size, size))
             << dir;
     }
 
     auto [desktop_log, desktop_status] = run("desktop-file-validate '" + desktop.string() + "'");
     EXPECT_EQ(desktop_status, 0) << desktop_log;
     EXPECT_EQ(desktop_log, "");
-    auto [meta_log, meta_status] = run("appstreamcli validate --no-net '" + metainfo.string() + "'");
+    auto [meta_log, meta_status] =
+        run("appstreamcli validate --no-net '" + metainfo.string() + "'");
     EXPECT_EQ(meta_status, 0) << meta_log;
 
     // The entry offers the program for exactly the file types it reads.
