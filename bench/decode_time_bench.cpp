@@ -342,9 +342,12 @@ void BM_FlatPng(benchmark::State& state) {
 }
 // Without padding (a WebP file with chunks of our own would need the extended format).
 void BM_FlatWebp(benchmark::State& state) {
-    static const fs::path path =
-        flat_file("flat.webp", static_cast<int64_t>(state.range(0)), &C_WebP::save, {});
-    time_file(state, path, kWebp);
+    static std::map<int64_t, fs::path> paths;
+    const int64_t side = state.range(0);
+    if (!paths.count(side))
+        paths[side] =
+            flat_file(("flat" + std::to_string(side) + ".webp").c_str(), side, &C_WebP::save, {});
+    time_file(state, paths[side], kWebp);
 }
 void BM_RunsGif(benchmark::State& state) {
     static std::map<int64_t, fs::path> paths;

@@ -28,11 +28,10 @@ int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte) {
     return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * max_pixels_per_byte));
 }
 
-int64_t affordable_pixels(int64_t file_size) {
-    if (file_size <= 0) return 0;
-    if (file_size > kPixelBudget / kAffordablePixelsPerByte) return kPixelBudget;
-    return std::min(kPixelBudget,
-                    std::max(kAlwaysAffordablePixels, file_size * kAffordablePixelsPerByte));
+int64_t affordable_pixels(int64_t file_size, int64_t pixels_per_byte) {
+    if (file_size <= 0 || pixels_per_byte <= 0) return 0;
+    if (file_size > kPixelBudget / pixels_per_byte) return kPixelBudget;
+    return std::min(kPixelBudget, std::max(kAlwaysAffordablePixels, file_size * pixels_per_byte));
 }
 
 int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes) {

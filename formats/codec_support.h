@@ -42,9 +42,10 @@ int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte = 128);
 // screen) whatever its size: so no file under 1 MB costs much more than a second of decoding
 // (bench/decode_time_bench measures it), while real photos, whose data compresses far less,
 // never come near the limit. Flat pictures of tens of megapixels in a few hundred kilobytes do.
+// A format whose decoder spends more on a pixel passes a lower rate.
 constexpr int64_t kAffordablePixelsPerByte = 64;
 constexpr int64_t kAlwaysAffordablePixels = int64_t{1} << 24;
-int64_t affordable_pixels(int64_t file_size);
+int64_t affordable_pixels(int64_t file_size, int64_t pixels_per_byte = kAffordablePixelsPerByte);
 
 // Rows of `row_bytes` bytes each that `data_bytes` of coded data can fill when no byte of it
 // stands for more than `max_ratio` bytes of output. A header claiming more rows than this has

@@ -245,7 +245,7 @@ TEST(Png, RowsPastWhatTheFileSizePaysForAreNotDecoded) {
         size_t padding;
         int64_t rows;
     };
-    for (Case c : {Case{0, kAlwaysAffordablePixels / width}, Case{600 << 10, height}}) {
+    for (Case c : {Case{0, kAlwaysAffordablePixels / width}, Case{800 << 10, height}}) {
         std::string bytes = std::string("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", ihdr) +
                             (c.padding ? png_chunk("qvXx", std::string(c.padding, ' ')) : "") +
                             idat + png_chunk("IEND", "");
