@@ -42,8 +42,11 @@ int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte = 128);
 // screen) whatever its size: so no file under 1 MB costs much more than a second of decoding
 // (bench/decode_time_bench measures it), while real photos, whose data compresses far less,
 // never come near the limit. Flat pictures of tens of megapixels in a few hundred kilobytes do.
-// A format whose decoder spends more on a pixel passes a lower rate.
+// Decoders that spend about twice as long on a pixel (PNG's unfiltering and conversion, GIF
+// frames composed onto the whole screen, TGA's packets: bench/decode_time_bench) pass the
+// lower rate.
 constexpr int64_t kAffordablePixelsPerByte = 64;
+constexpr int64_t kAffordableCostlyPixelsPerByte = 40;
 constexpr int64_t kAlwaysAffordablePixels = int64_t{1} << 24;
 int64_t affordable_pixels(int64_t file_size, int64_t pixels_per_byte = kAffordablePixelsPerByte);
 

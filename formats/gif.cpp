@@ -430,7 +430,8 @@ Ref<C_Gif> C_Gif::load_own(std::span<const uint8_t> bytes) {
     if (!gif->screen_is_plausible()) return {};
     // Every frame is composed onto the whole screen: a screen larger than the file pays for
     // would make each frame cost seconds.
-    if (gif->width() * gif->height() > affordable_pixels(static_cast<int64_t>(bytes.size())))
+    if (gif->width() * gif->height() >
+        affordable_pixels(static_cast<int64_t>(bytes.size()), kAffordableCostlyPixelsPerByte))
         return {};
     // The first frame with something to decode is the first picture. Frames before it fail
     // without touching memory, however many there are and whatever size they claim.

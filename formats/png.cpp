@@ -16,9 +16,6 @@ constexpr size_t kImageDataPiece = 1024;
 // Deflate gives at most 258 bytes for a match of two bits or so: 1032 bytes of rows per byte
 // of the file, whatever its chunks hold.
 constexpr int64_t kMaxInflateRatio = 1032;
-// Unfiltering rows and turning them into 32-bit pixels costs about a third more a pixel than
-// the other decoders spend (bench/decode_time_bench): fewer pixels a byte are affordable.
-constexpr int64_t kAffordablePixelsPerByte = 40;
 
 // libpng's errors come here and must not return; the jump goes back to the setjmp of the
 // stage that called the library. Everything the jump crosses is plain C data: the bitmap
@@ -71,7 +68,7 @@ bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
     // Past what the file's size pays for, the rest stays black, as past the end of its data.
     rows = std::min<int64_t>(
         rows, std::max<int64_t>(1, affordable_pixels(static_cast<int64_t>(d.source.size),
-                                                     kAffordablePixelsPerByte) /
+                                                     kAffordableCostlyPixelsPerByte) /
                                        width));
     // An interlaced file reaches its last pass only at its end: a file too short for all of
     // its rows gives nothing, as a cut one does.

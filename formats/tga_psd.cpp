@@ -206,6 +206,10 @@ Decoded_image decode_tga(Bytes bytes) {
         h.rle ? reachable_rows(data_bytes, (kTgaMaxPacket + h.pixel_bytes) / (1 + h.pixel_bytes),
                                h.width)
               : reachable_rows(data_bytes, 1, h.width * h.pixel_bytes);
+    // Past what the file's size pays for decoding, the rest stays black as past its data.
+    reachable = std::min(reachable, affordable_pixels(static_cast<int64_t>(bytes.size()),
+                                                      kAffordableCostlyPixelsPerByte) /
+                                        h.width);
     auto bitmap = rows_for(h.width, h.height, reachable, h.colour.alpha);
     if (bitmap.is_none()) return {{}, data_bytes == 0 ? decode_end::TRUNCATED : decode_end::BAD};
     const int64_t rows = bitmap->height();

@@ -105,10 +105,10 @@ bool C_Dialog_file::execute() {
         for (auto at = dir.find("//"); at != std::string::npos; at = dir.find("//")) dir.erase(at, 1);
         if (!dir.empty() && dir.back() != '/') dir += '/';
         // The proposed name (a save's default) starts the dialog; a full path stands alone.
-        Str name = file_name;
-        if (name.starts_with("/")) dir.clear();
+        Str proposed = file_name;
+        if (proposed.starts_with("/")) dir.clear();
         chosen = native::run_file_dialog(form.lock()->native_id, save, title, filter, Str(dir),
-                                         name, &filter_index);
+                                         proposed, &filter_index);
     }
     if (chosen.empty()) return false;
     file_name = chosen;

@@ -27,6 +27,6 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # Re-configure only when the test switch changes or the build tree is new.
 if [[ ! -f "$build/CMakeCache.txt" ]] || ! grep -q "^QUOVEX_TESTS:BOOL=$with_tests\$" "$build/CMakeCache.txt"; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOVEX_TESTS="$with_tests" "${launcher[@]}"
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOVEX_TESTS="$with_tests" -DQUOVEX_WERROR="$with_tests" "${launcher[@]}"
 fi
 cmake --build "$build" --parallel "$(nproc)"

@@ -723,7 +723,7 @@ TEST(GifBudget, ScreenLargerThanTheFilePaysForIsRefused) {
         size_t comment;
         bool loads;
     };
-    for (Case c : {Case{8192, 4096, 0, false}, Case{8192, 4096, 600 << 10, true},
+    for (Case c : {Case{8192, 4096, 0, false}, Case{8192, 4096, 900 << 10, true},
                    Case{4096, 4096, 0, true}}) {
         Gif_builder g;
         g.header(c.width, c.height, kFour, 0);

@@ -399,6 +399,26 @@ TEST(TgaPsd, BitsFollowAlpha) {
     EXPECT_EQ(decode_psd(psd[0].file).bitmap->bits, 24) << psd[0].what;
 }
 
+// 8192 × 4096 grey pixels in run packets of 128 take 512 KB: the rows past what that size pays
+// for decoding stay black and are not allocated; bytes after the data that make the file large
+// enough pay for all of them.
+TEST(Tga, RowsPastWhatTheFileSizePaysForAreNotDecoded) {
+    const std::string file = Tga{.type = 11,
+                                 .bits = 8,
+                                 .width = 8192,
+                                 .height = 4096,
+                                 .data = repeat(bytes({0xFF, 0xC8}), 8192 * 4096 / 128)}
+                                 .file();
+    for (size_t padding : {0, 400 << 10}) {
+        auto decoded = decode_tga(file + std::string(padding, ' '));
+        ASSERT_FALSE(decoded.bitmap.is_none()) << padding;
+        const int64_t rows =
+            padding ? 4096 : int64_t{512 << 10} * kAffordableCostlyPixelsPerByte / 8192;
+        EXPECT_EQ(decoded.bitmap->height(), rows) << padding;
+        EXPECT_EQ(decoded.bitmap->pixel(8191, rows - 1) & 0xFFFFFF, 0xC8C8C8) << padding;
+    }
+}
+
 TEST(TgaPsd, CutAndDamagedFilesNeverCrash) {
     auto tga = [](const std::string& s) { return decode_tga(s).bitmap; };
     auto psd = [](const std::string& s) { return decode_psd(s).bitmap; };
