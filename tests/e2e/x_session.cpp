@@ -130,7 +130,7 @@ X_server::X_server() {
         return;
     }
     for (const char* key : {"a", "q", "w", "x", "z", "i", "1", "2", "Escape", "Down", "Up", "Right",
-                            "Return", "Shift_L", "F11"})
+                            "Return", "Shift_L", "F11", "F6", "BackSpace", "3"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 
