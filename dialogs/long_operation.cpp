@@ -80,7 +80,7 @@ bool C_Long_operation::take_cancel_request() {
 }
 
 bool C_Long_operation::on_closing() {
-    if (may_close) return false;
+    if (may_close || why_closing == reason_closing::SHUTDOWN) return false;
     hide();
     return true;
 }

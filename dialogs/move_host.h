@@ -16,8 +16,9 @@ public:
     // The entry's file has left the directory: drop it from the list and show the next one
     // (the new last one when it was the last).
     virtual void drop_entry(const Ref<C_Image>& entry) = 0;
-    // A file came back: list the directory afresh.
-    virtual void refresh_view() = 0;
+    // An undo put `file` back under its old name: list its directory afresh, showing the file
+    // when single pictures are shown.
+    virtual void bring_back(const Str& file) = 0;
 
 protected:
     ~Move_host() = default;

@@ -116,16 +116,28 @@ void C_Move_to_dirs::choose_dir(const Str& start, int64_t row) {
     seld->directory = File_path::dir_exists(start) ? start : h ? h->current_directory() : Str();
     seld->title = tr(Txt::Move_to_dirs_Select_target);
     if (!seld->execute()) return;
+    dirs[static_cast<size_t>(row)].path = seld->directory;
+    relist(row);
+    save_dirs();
+}
+
+void C_Move_to_dirs::relist(int64_t row) {
     St_dir& d = dirs[static_cast<size_t>(row)];
-    d.path = seld->directory;
     for (const auto& t : d.thumbs) {
         int64_t i = all_thumbs.index_of(t);
         if (i >= 0) all_thumbs.remove(i, 1);
     }
     d.thumbs.clear();
     d.listed = false;
-    save_dirs();
     ld->invalidate();
+}
+
+void C_Move_to_dirs::relist_rows_of(const Str& file) {
+    Str dir = File_path::directory_of(file);
+    for (int64_t n = 1; n <= kRows; ++n) {
+        const Str& path = dirs[static_cast<size_t>(n)].path;
+        if (!path.empty() && File_path::with_trailing_separator(path) == dir) relist(n);
+    }
 }
 
 void C_Move_to_dirs::move_to(int64_t row) {
@@ -176,6 +188,7 @@ void C_Move_to_dirs::move_to(int64_t row) {
         return;
     }
     history.record(source, target);
+    relist_rows_of(target);  // the row shows the picture it just got
     h->drop_entry(entry);
 }
 
@@ -187,7 +200,8 @@ void C_Move_to_dirs::restore_last_move() {
             tell(tr(Txt::Move_to_dirs_Not_found) + ": " + r.to);
             return;
         case restore_outcome::RESTORED:
-            if (Move_host* h = host()) h->refresh_view();
+            relist_rows_of(r.to);
+            if (Move_host* h = host()) h->bring_back(r.from);
             return;
         default: break;
     }
@@ -424,6 +438,7 @@ void C_Move_to_dirs::on_moved() {
 }
 
 bool C_Move_to_dirs::on_closing() {
+    if (why_closing == reason_closing::SHUTDOWN) return false;  // refusing would keep us running
     hide();
     return true;
 }

@@ -52,6 +52,10 @@ public:
     void move_to(int64_t row);
     void restore_last_move();
     void load_row_thumbs(int64_t row);
+    // The row lists its directory again at the next paint.
+    void relist(int64_t row);
+    // Every row whose directory holds `file` (a picture came or went) lists it again.
+    void relist_rows_of(const Str& file);
     // A digit key, here or in the main window: Ctrl chooses the row's directory (starting at
     // `start`), otherwise the current picture moves there.
     void digit_key(int64_t row, bool ctrl, const Str& start);

@@ -11,8 +11,10 @@
 #include "browse/entry_list.h"
 #include "framework/heartbeat.h"
 #include "native/events.h"
+#include "native/window.h"
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
+#include "runtime/mount_table.h"
 
 namespace quovex {
 
@@ -25,23 +27,6 @@ constexpr int64_t kPathValue = 0, kListedValue = 1;
 constexpr std::string_view kNetworkTypes[] = {
     "nfs",   "nfs4",        "cifs", "smb3", "smbfs", "fuse.sshfs", "fuse.rclone",
     "davfs", "fuse.davfs2", "9p",   "afs",  "ceph",  "glusterfs"};
-
-// The mount table writes blanks and a few other characters as octal escapes ("\040").
-std::string unescaped(std::string_view field) {
-    auto octal = [](char c) { return c >= '0' && c <= '7'; };
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
-            octal(field[i + 2]) && octal(field[i + 3])) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
 
 bool under(std::string_view path, std::string_view dir) {
     return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
@@ -73,7 +58,7 @@ DynAStr directory_roots(const Str& home, const Str& user, const Str& mount_table
         std::istringstream fields(line);
         std::string device, dir, type;
         if (!(fields >> device >> dir >> type)) continue;
-        std::string path = unescaped(dir);
+        std::string path = unescape_mount_field(dir);
         bool removable = under(path, "/media") || under(path, "/mnt") ||
                          (!user.empty() && under(path, run_media));
         bool network = false;
@@ -117,6 +102,8 @@ void C_Select_dir::init() {
     set_controls_layout(controls_layout::CONTROLS_RIGHT);
     ok = new_button(self, "OK", tr(Txt::Select_directory_dialog_OK));
     cancel = new_button(self, "CANCEL", tr(Txt::Select_directory_dialog_Cancel));
+    // Six points a letter leaves "OK" narrower than its own caption.
+    ok->sizes_itself = cancel->sizes_itself = true;
     disable_polled.add(Ref<C_Control>(ok));
     set_default_button(ok);
     set_cancel_button(cancel);
@@ -147,9 +134,9 @@ void C_Select_dir::load_children(int64_t node) {
     for (const Str& entry : names) {
         if (!entry.ends_with("/")) continue;
         if (entry.starts_with(".") && !show_hidden) continue;
-        Str name = File_path::without_trailing_separator(entry);
-        int64_t child = dirs->add_node(name, -1, node);
-        dirs->nodes.items()[static_cast<size_t>(child)].values = DynAStr{base + name};
+        Str folder = File_path::without_trailing_separator(entry);
+        int64_t child = dirs->add_node(folder, -1, node);
+        dirs->nodes.items()[static_cast<size_t>(child)].values = DynAStr{base + folder};
     }
     if (!was_expanded) dirs->collapse(node);
 }
@@ -217,8 +204,22 @@ bool C_Select_dir::open_path(const Str& dir) {
     }
     load_children(node);
     dirs->select(node);
-    dirs->set_top_line(std::max<int64_t>(0, dirs->row_of_node(node) - dirs->visible_lines() / 2));
+    show_selected();
     return true;
+}
+
+void C_Select_dir::show_selected() {
+    if (dirs->selected <= 0) return;
+    // The selected folder in the middle, so the folders around it show too.
+    dirs->set_top_line(
+        std::max<int64_t>(0, dirs->row_of_node(dirs->selected) - dirs->visible_lines() / 2));
+    dirs->invalidate();
+}
+
+void C_Select_dir::take_keys() {
+    // Only once shown does the tree know how many lines it shows.
+    show_selected();
+    native::focus_control(dirs->native_id);  // the arrows walk the folders, not the buttons
 }
 
 void C_Select_dir::on_click() {
@@ -258,6 +259,8 @@ Str C_Select_dir::choose(const Ref<C_Form>& owner, const Str& title, const Str& 
     dialog->caption_text = title;
     dialog->start_dir = File_path::dir_exists(start) ? start : Str();
     dialog->fill();
+    // The dialog's window comes up inside show_modal, which returns only when it closes.
+    native::call_later(0, [dialog] { dialog->take_keys(); });
     Str answer = dialog->show_modal(owner);
     Str chosen = answer == "OK" ? dialog->chosen_dir : Str();
     dialog->destroy();

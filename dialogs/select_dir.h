@@ -43,11 +43,15 @@ public:
     // Expands the path to `dir` from the root that holds it and selects it; false when no root
     // holds it.
     bool open_path(const Str& dir);
+    // Scrolls the selected node to the middle of the tree.
+    void show_selected();
 
     void on_click() override;
     bool on_mouse_wheel() override;
     void on_mouse_up() override;
     bool is_disabled() override;
+    // Centres the selected folder and gives the tree the keyboard.
+    void take_keys();
 
     // Runs the chooser over `owner`: the chosen directory, or "" when cancelled.
     static Str choose(const Ref<C_Form>& owner, const Str& title, const Str& start);

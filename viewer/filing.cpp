@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runtime/file_path.h"
 #include "viewer/vistrel.h"
 
 namespace quovex {
@@ -31,6 +32,11 @@ Ref<C_Image> C_Vistrel::current_entry() {
 
 void C_Vistrel::drop_entry(const Ref<C_Image>& entry) {
     if (additional->clip_image == entry) additional->clip_image = Ref<C_Image>();
+    if (!scan_dir.empty() && (names_dir != scan_dir || !scanner.is_none())) {
+        // The folder's listing has not arrived yet, and it may predate the file's going: list
+        // the folder now, so the picture after this one is known and the gone one stays gone.
+        list_now(entry->file_name);  // it leaves below, where its neighbours are known
+    }
     Ref<C_Image> next;
     int64_t i = find_entry(entry->file_name);
     if (i >= 0) {
@@ -48,9 +54,32 @@ void C_Vistrel::drop_entry(const Ref<C_Image>& entry) {
     show_instead(next);
 }
 
+void C_Vistrel::list_now(const Str& keep) {
+    scanner = Ref<C_Rescan_dir>();
+    DynAStr paths = list_directory_paths(scan_dir);
+    if (!keep.empty()) paths.add(keep);
+    if (merge_listing(images, paths, [this] { process_messages(); })) restart_layout();
+    names_dir = scan_dir;
+}
+
+void C_Vistrel::bring_back(const Str& file) {
+    bool here = File_path::without_trailing_separator(File_path::directory_of(file)) == scan_dir;
+    if (!single || !here) {
+        refresh();  // a directory view lists it again, in its place
+        return;
+    }
+    // Single pictures: the one the user took back is the one to look at.
+    list_now(Str());
+    int64_t i = find_entry(file);
+    if (i >= 0) show_instead(images.get(i));
+}
+
 void C_Vistrel::show_instead(const Ref<C_Image>& next) {
     cur_file = next.is_none() ? Str() : next->file_name;
-    if (single && !next.is_none()) show_image(next);
+    if (single && !next.is_none()) {
+        prepare_for_view(*next);  // the listing's entries are not decoded yet
+        show_image(next);
+    }
     start_gif_timer(next);  // plays the GIF shown next, stops the one that went
     pb->invalidate();
 }

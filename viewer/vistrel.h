@@ -129,7 +129,10 @@ public:
     // Removes the entry from the list (the layout continues from the gap) and shows the next
     // one, or the new last one.
     void drop_entry(const Ref<C_Image>& entry) override;
-    void refresh_view() override { refresh(); }
+    void bring_back(const Str& file) override;
+    // Lists the shown directory now instead of on the tick; `keep` stays in the list even when
+    // its file has gone.
+    void list_now(const Str& keep);
     // Makes `next` the current entry after the current one went away (none: nothing shown).
     void show_instead(const Ref<C_Image>& next);
 

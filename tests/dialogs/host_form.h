@@ -25,6 +25,7 @@ public:
     int64_t current = 0;
     Str dir;
     int refreshed = 0;
+    Str brought_back;
 
     Ref<C_Image> current_entry() override { return list.get(current); }
     Str current_directory() override { return dir; }
@@ -33,7 +34,10 @@ public:
         if (i >= 0) list.remove(i, 1);
         current = std::min(i, list.count() - 1);
     }
-    void refresh_view() override { ++refreshed; }
+    void bring_back(const Str& file) override {
+        ++refreshed;
+        brought_back = file;
+    }
 };
 
 // A PNG of one colour.

@@ -80,6 +80,7 @@ TEST_F(Move_window, BackspaceUndoesThreeMovesNewestFirst) {
         press_key(window, vk::BACK);
         EXPECT_TRUE(fs::exists(dir.path("src/" + expected_back[i]))) << expected_back[i];
         EXPECT_EQ(host->refreshed, i + 1);
+        EXPECT_EQ(host->brought_back, Str(dir.path("src/" + expected_back[i])));
     }
     EXPECT_TRUE(fs::is_empty(dir.path("one")));
     EXPECT_TRUE(fs::is_empty(dir.path("two")));
@@ -122,7 +123,9 @@ TEST_F(Move_window, ClashDialogAnswers) {
         press_key(window, '1');
         EXPECT_EQ(seen_sizes, "40x64");  // both pictures with their own sizes
         EXPECT_EQ(fs::exists(dir.path("src/a.png")), std::string(c.answer) == "CANCEL");
-        if (*c.lands_as) EXPECT_TRUE(fs::exists(dir.path(std::string("one/") + c.lands_as)));
+        if (*c.lands_as) {
+            EXPECT_TRUE(fs::exists(dir.path(std::string("one/") + c.lands_as)));
+        }
         EXPECT_EQ(fs::exists(dir.path("data/Trash/files/a.png")), c.source_in_trash);
         EXPECT_EQ(host->list.empty(), std::string(c.answer) != "CANCEL");
         EXPECT_TRUE(fs::exists(dir.path("one/a.png")));  // the file in the way is never touched
@@ -198,6 +201,14 @@ TEST_F(Move_window, ThumbnailsArriveForEveryRowAndTheRepaintsStop) {
     const rect& o = window->dirs[4].outline;
     EXPECT_EQ(window->row_at({o.x + o.width / 2, o.y + o.height / 2}), 4);
     EXPECT_EQ(window->row_at({o.x + o.width / 2, o.y - 1}), 0);  // between rows
+    // A picture filed into the empty row shows there at the next paint, and goes with its undo.
+    press_key(window, '1');
+    window->ld->paint_now();
+    ASSERT_EQ(window->dirs[1].thumbs.count(), 1);
+    EXPECT_EQ(window->dirs[1].thumbs.get(0)->file_name, Str(dir.path("empty/a.png")));
+    press_key(window, vk::BACK);
+    window->ld->paint_now();
+    EXPECT_TRUE(window->dirs[1].thumbs.empty());
 }
 
 TEST(Digit_row, DigitsFromTextOrKey) {

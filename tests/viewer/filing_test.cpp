@@ -42,6 +42,7 @@ TEST_F(Filing, DigitsInTheMainWindowFileThePictureAndShowTheNext) {
     key('1');
     EXPECT_TRUE(fs::exists(dir.path("one/a.png")));
     EXPECT_EQ(window->cur_file, src("b.png"));
+    EXPECT_TRUE(window->current_entry()->decoded());  // shown, not only named
     EXPECT_EQ(window->images.count(), 3);
     key('2');
     EXPECT_TRUE(fs::exists(dir.path("two/b.png")));
@@ -51,6 +52,21 @@ TEST_F(Filing, DigitsInTheMainWindowFileThePictureAndShowTheNext) {
     key('1');
     EXPECT_EQ(window->cur_file, src("c.png"));  // the new last one
     EXPECT_EQ(window->images.count(), 1);
+}
+
+TEST_F(Filing, AMoveBeforeTheFolderIsListedStillShowsTheNextAndNeverTheMovedOne) {
+    for (const char* n : {"a", "b", "c"}) png(std::string("src/") + n + ".png", 40, 30);
+    open_with({dir.path("src/a.png")});
+    key(vk::F1 + 5);
+    assign(1, "one");
+    ASSERT_EQ(window->images.count(), 1);  // the listing has not arrived
+    key('1');
+    EXPECT_TRUE(fs::exists(dir.path("one/a.png")));
+    EXPECT_EQ(window->cur_file.text(), src("b.png").text());
+    // Whatever the background listing found before the move, a.png does not come back.
+    for (int i = 0; i < 50; ++i) tick(window->timer_1);
+    EXPECT_EQ(window->images.count(), 2);
+    EXPECT_LT(window->find_entry(src("a.png")), 0);
 }
 
 TEST_F(Filing, BackspaceUndoesThreeMovesNewestFirst) {
@@ -65,6 +81,10 @@ TEST_F(Filing, BackspaceUndoesThreeMovesNewestFirst) {
         key(vk::BACK);
         EXPECT_TRUE(fs::exists(dir.path(std::string("src/") + name))) << name;
         EXPECT_FALSE(fs::exists(dir.path(std::string("one/") + name))) << name;
+        // The picture taken back is the one shown, still one at a time.
+        EXPECT_EQ(window->cur_file.text(), src(name).text());
+        EXPECT_TRUE(window->single);
+        EXPECT_TRUE(window->current_entry()->decoded());
     }
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 4; }));
 }
