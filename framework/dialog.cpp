@@ -94,10 +94,13 @@ void C_Message_box::init() {
     if (question) {
         auto yes = new_button(self, "Y", tr(Txt::Form_containing_controls_Yes));
         auto no = new_button(self, "N", tr(Txt::Form_containing_controls_No));
+        // Six points a letter leaves "Ok" narrower than its own caption.
+        yes->sizes_itself = no->sizes_itself = true;
         set_default_button(default_yes ? yes : no);
         set_cancel_button(no);
     } else {
         auto ok = new_button(self, "OK", tr(Txt::Form_containing_controls_Ok));
+        ok->sizes_itself = true;
         set_default_button(ok);
         set_cancel_button(ok);
     }
