@@ -1,5 +1,6 @@
 #include "framework/dialog.h"
 
+#include "framework/heartbeat.h"
 #include "framework/screen.h"
 #include "runtime/texts.h"
 #include "runtime/localize_str.h"
@@ -10,6 +11,10 @@ namespace quovex {
 
 Str C_Dialog::show_modal(const Ref<C_Form>& owner_form) {
     if (native_id == 0 || native::window_closing(owner_form->native_id)) return Str();
+    // The long-operation window would stand over the question; its own pause message is the
+    // exception (its owner is the one form that never shows it).
+    Long_operation_window* busy_window = long_operation_window();
+    if (busy_window && owner_form->wait_cursor) busy_window->end_long_operation(false);
     Ref<C_Dialog> keep_alive(this);
     answered = false;
     answer = Str();
@@ -89,10 +94,13 @@ void C_Message_box::init() {
     if (question) {
         auto yes = new_button(self, "Y", tr(Txt::Form_containing_controls_Yes));
         auto no = new_button(self, "N", tr(Txt::Form_containing_controls_No));
+        // Six points a letter leaves "Ok" narrower than its own caption.
+        yes->sizes_itself = no->sizes_itself = true;
         set_default_button(default_yes ? yes : no);
         set_cancel_button(no);
     } else {
         auto ok = new_button(self, "OK", tr(Txt::Form_containing_controls_Ok));
+        ok->sizes_itself = true;
         set_default_button(ok);
         set_cancel_button(ok);
     }

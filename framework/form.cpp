@@ -93,7 +93,9 @@ Ref<C_Control> C_Form::control_by_native(int64_t handle, bool timer) const {
 bool C_Form::closing_query() {
     // A dialog being ended by close_with closes without asking.
     if (is_dialog() && answered) return false;
-    why_closing = close_requested ? reason_closing::PROGRAM : reason_closing::USER;
+    why_closing = native::shutting_down() ? reason_closing::SHUTDOWN
+                  : close_requested       ? reason_closing::PROGRAM
+                                          : reason_closing::USER;
     bool keep = deliver(event::CLOSING, Ref<C_Control>());
     if (!keep) close_requested = true;
     return keep;

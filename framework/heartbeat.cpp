@@ -1,6 +1,9 @@
 #include "framework/heartbeat.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <vector>
 
 #include "framework/form.h"
 #include "native/application.h"
@@ -15,10 +18,18 @@ int64_t steady_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// One form's handling of an event, and when it began.
+struct Handling {
+    C_Form* form = nullptr;
+    int64_t started = 0;
+};
+
 struct Heartbeat {
     Long_operation_window* window = nullptr;
-    C_Form* form = nullptr;  // the form whose event is being handled
-    int64_t started = 0;     // when that handling began
+    // Innermost last. A form whose event the pump delivers in the middle of another form's long
+    // handling must not take the other's place or hide the window when it ends.
+    std::vector<Handling> handlings;
+    int64_t last_started = 0;  // of the last handling, for heartbeats between events
     bool pumping = false;
     Clock_ms clock = steady_ms;
 };
@@ -35,22 +46,29 @@ Long_operation_window* long_operation_window() { return beat().window; }
 void set_heartbeat_clock(Clock_ms clock) { beat().clock = clock ? clock : steady_ms; }
 
 void long_operation_started(C_Form* form) {
-    beat().form = form;
-    beat().started = beat().clock();
+    Heartbeat& b = beat();
+    b.last_started = b.clock();
+    b.handlings.push_back({form, b.last_started});
 }
 
 void long_operation_ended(C_Form* form) {
     Heartbeat& b = beat();
-    if (b.form == form) b.form = nullptr;
-    if (b.window) b.window->end_long_operation(false);
+    auto& h = b.handlings;
+    auto mine =
+        std::find_if(h.rbegin(), h.rend(), [form](const Handling& x) { return x.form == form; });
+    if (mine != h.rend()) h.erase(std::next(mine).base(), h.end());
+    // Hidden only when no handling is left running.
+    if (h.empty() && b.window) b.window->end_long_operation(false);
 }
 
 void check_long_operation() {
     Heartbeat& b = beat();
     int64_t now = b.clock();
-    if (now - b.started < 100) return;
-    if (b.form && b.form->wait_cursor && now - b.started > 2000) {
-        b.started = now;  // not shown again for another two seconds
+    Handling none{nullptr, b.last_started};
+    Handling& current = b.handlings.empty() ? none : b.handlings.back();
+    if (now - current.started < 100) return;
+    if (current.form && current.form->wait_cursor && now - current.started > 2000) {
+        current.started = now;  // not shown again for another two seconds
         if (b.window && !b.window->progress_visible()) b.window->show_progress();
     }
     if (!b.window) return;

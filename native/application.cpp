@@ -36,6 +36,7 @@ namespace {
 // A signal handler may only do async-signal-safe work: it writes one byte into a pipe whose
 // other end the event loop watches.
 int signal_pipe[2] = {-1, -1};
+bool terminating = false;
 
 void on_termination_signal(int) {
     char byte = 1;
@@ -52,6 +53,7 @@ void quit_on_termination_signals() {
         char byte;
         while (::read(signal_pipe[0], &byte, 1) > 0) {
         }
+        terminating = true;
         quit_application();
     });
     struct sigaction action = {};
@@ -59,6 +61,10 @@ void quit_on_termination_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+bool shutting_down() {
+    return terminating;
 }
 
 void process_pending_events() {

@@ -12,6 +12,8 @@ void quit_application();
 // SIGTERM, SIGINT and SIGHUP (a session that ends, Ctrl+C in a terminal) end the event loop
 // as a normal quit does, so the program closes its windows and exits with status 0.
 void quit_on_termination_signals();
+// A termination signal arrived: the session or the system is ending, and every window closes.
+bool shutting_down();
 // Delivers the events that are waiting, without blocking.
 void process_pending_events();
 

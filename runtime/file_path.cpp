@@ -120,8 +120,17 @@ bool rename_no_replace(const Str& from, const Str& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
-    // The file system cannot promise "no replace" itself (some network ones): look first.
+    // The file system cannot promise "no replace" itself (some network ones). A hard link
+    // fails on an existing name as one step, so a file appearing meanwhile is never replaced.
     struct stat st {};
+    if (::lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        if (errno == EEXIST || errno == EXDEV || errno == ENOENT) return false;
+    }
+    // No hard links here (vfat, exfat): look first.
     if (::lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return false;

@@ -370,38 +370,20 @@ void C_Additional_collage::delete_current() {
     Ref<C_Vistrel> w = window.lock();
     Ref<C_Image> e = w->get_current_image();
     if (e.is_none()) return;
-    Ref<C_Image> next;
     if (is_pseudo_name(e->file_name)) {
         // A pasted or cut image has no file: dropping it returns to where the cut came from.
         clip_image = Ref<C_Image>();
         int64_t source = cut_source.empty() ? -1 : w->find_entry(cut_source);
-        if (source >= 0) next = w->images.get(source);
-    } else {
-        // Straight to the trash: recycle() would split a name holding ";" into several.
-        move_to_trash(e->file_name);
-        if (File_path::file_exists(e->file_name)) {
-            tell(*this, tr(Txt::Additional_collage_Delete_failed));
-            return;
-        }
-        if (clip_image == e) clip_image = Ref<C_Image>();
-        int64_t i = w->find_entry(e->file_name);
-        if (i >= 0) {
-            w->images.remove(i, 1);
-            // The layout continues from the gap: the entries after it move up into its place.
-            w->layout.built = i;
-            if (i < w->images.count()) w->layout.cur_rect = w->images.get(i)->place;
-            if (mode == mode_view::COLLAGE) {
-                w->layout_step();
-            } else {
-                w->restart_layout();  // the lists are laid out whole, and cheaply
-            }
-            if (!w->images.empty()) next = w->images.get(std::min(i, w->images.count() - 1));
-        }
+        w->show_instead(source >= 0 ? w->images.get(source) : Ref<C_Image>());
+        return;
     }
-    w->cur_file = next.is_none() ? Str() : next->file_name;
-    if (w->single && !next.is_none()) w->show_image(next);
-    w->start_gif_timer(next);  // plays the GIF shown next, stops the one deleted
-    w->pb->invalidate();
+    // Straight to the trash: recycle() would split a name holding ";" into several.
+    move_to_trash(e->file_name);
+    if (File_path::file_exists(e->file_name)) {
+        tell(*this, tr(Txt::Additional_collage_Delete_failed));
+        return;
+    }
+    w->drop_entry(e);
 }
 
 void C_Additional_collage::explore() {

@@ -265,8 +265,10 @@ void C_Additional_collage::command(const Str& key) {
         save_settings();
     } else if (key == "REFRESH") {
         w->refresh();
+    } else if (key == "MOVETO") {
+        w->open_move_window();
     }
-    // MOVETO and EDIT open windows of their own, which are not part of the viewer yet.
+    // EDIT opens a window of its own, which is not part of the viewer yet.
 }
 
 // --- keys -------------------------------------------------------------------------------------
@@ -277,15 +279,28 @@ bool C_Additional_collage::on_key(const St_key_info& key) {
             delete_current();
             return false;  // the window's handler still sees the key
         case vk::F1 + 1: save_as(); return true;
-        case vk::F1 + 5:               // move to a directory: its window comes with the move dialog
-        case vk::F1 + 6: return true;  // the collage editor: likewise
+        case vk::F1 + 5: window.lock()->open_move_window(); return true;
+        case vk::F1 + 6: return true;  // the collage editor: not part of the viewer yet
         case vk::F1 + 10: set_full_screen(!full_screen); return true;
         default: return false;
     }
 }
 
 bool C_Additional_collage::on_char(const St_key_info& key) {
-    // Backspace and the digits belong to the move window; "1" goes on to reset the scale.
+    Ref<C_Vistrel> w = window.lock();
+    // Backspace and the digits belong to the move window while it is there.
+    if (key.key == vk::BACK || key.text == "\b") {
+        if (w->move_window.is_none()) return false;
+        w->move_window->restore_last_move();
+        return true;
+    }
+    int64_t row = digit_row(key);
+    if (row > 0 && w->move_window_visible()) {
+        // Ctrl+digit here starts the choice in the window's own directory; processing goes on,
+        // so "1" also resets the scale.
+        w->move_window->digit_key(row, key.ctrl, Str());
+        return false;
+    }
     if (!key.ctrl) return false;
     Str c = key.text.upper();
     if (c == "C") {

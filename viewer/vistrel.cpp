@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "browse/image_loading.h"
+#include "dialogs/long_operation.h"
+#include "dialogs/select_dir.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "framework/screen.h"
@@ -40,6 +42,9 @@ int C_Vistrel::start() {
 void C_Vistrel::init() {
     C_Form::init();
     Ref<C_Form> self(this);
+    // The program's own windows for long work and for choosing directories.
+    install_long_operation_window();
+    install_directory_chooser();
     load_language();
     create_column("COL_1", layout::CENTER, St_sizes_col{});
     pb = new_paintbox(self, "PB", "");

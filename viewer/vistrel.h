@@ -9,11 +9,14 @@
 #include "browse/collage_layout.h"
 #include "browse/entry_list.h"
 #include "browse/rescan_dir.h"
+#include "dialogs/move_host.h"
+#include "dialogs/move_to_dirs.h"
 #include "framework/canvas.h"
 #include "framework/control.h"
 #include "framework/form.h"
 #include "framework/geometry.h"
 #include "framework/paintbox.h"
+#include "framework/tile_drawing.h"
 #include "runtime/date_time.h"
 #include "runtime/dyn_array.h"
 #include "viewer/additional_collage.h"
@@ -27,7 +30,7 @@ struct scroll_button {
     int64_t speed = 0;
 };
 
-class C_Vistrel : public Zant_class<C_Vistrel, C_Form> {
+class C_Vistrel : public Zant_class<C_Vistrel, C_Form>, public Move_host {
 public:
     static constexpr const char* kOpenFilter =
         "All "
@@ -40,6 +43,7 @@ public:
     Ref<C_Additional_collage> additional;
     Ref<C_Paintbox> pb;
     Ref<C_Timer> timer_1, timer_2, timer_gif;
+    Ref<C_Move_to_dirs> move_window;  // created on first use, then kept
     Str language;
     Ref<C_Dialog_file> dialog_open;
     Ref<C_Image> current_image;  // cache of the entry of cur_file
@@ -125,11 +129,29 @@ public:
     void save_placement();
     void restore_placement();
 
+    // --- filing into the move-to window's directories ------------------------------------------
+    // Creates the move-to window on first use and shows it.
+    void open_move_window();
+    // The move window is there to take digits and Backspace.
+    bool move_window_visible() const;
+    Ref<C_Image> current_entry() override;
+    Str current_directory() override { return dir; }
+    // Removes the entry from the list (the layout continues from the gap) and shows the next
+    // one, or the new last one.
+    void drop_entry(const Ref<C_Image>& entry) override;
+    void bring_back(const Str& file) override;
+    // Lists the shown directory now instead of on the tick; `keep` stays in the list even when
+    // its file has gone.
+    void list_now(const Str& keep);
+    // Makes `next` the current entry after the current one went away (none: nothing shown).
+    void show_instead(const Ref<C_Image>& next);
+
     bool accepts_command() override { return true; }
     void on_command() override { open_from_arguments(); }
     void on_resize() override;
     void on_moved() override;
     void on_shown() override;
+    void on_closed() override;
     void on_timer() override;
     void on_paint() override;
 
@@ -250,13 +272,5 @@ private:
     Weak<C_Image> full_load_pending_;
     int64_t last_zone_ = -1;
 };
-
-// Text at (x, y) in the canvas's units and font, in `color`.
-void put_text(const Ref<C_Canvas>& canvas, double x, double y, const Str& text, int64_t color);
-// Draws `b` into the tile `t`, stretched when the aspect ratios are within 10 %, else its
-// centre part with the tile's aspect ratio: the tile is always filled.
-void draw_tile(const Ref<C_Canvas>& canvas, const rect& t, const Ref<C_Bitmap>& b);
-// The source rectangle draw_tile takes from a `bw` × `bh` bitmap for tile `t`.
-rect tile_source(const rect& t, double bw, double bh);
 
 }  // namespace quovex

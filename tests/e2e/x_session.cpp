@@ -134,7 +134,7 @@ X_server::X_server() {
         return;
     }
     for (const char* key : {"a", "q", "w", "x", "z", "i", "1", "2", "Escape", "Down", "Up", "Right",
-                            "Return", "Shift_L", "F11"})
+                            "Return", "Shift_L", "Control_L", "F11", "F6", "BackSpace", "3"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 
@@ -244,11 +244,14 @@ void X_server::focus(Window w) {
 }
 
 void X_server::press_key(unsigned code, bool shift) {
-    unsigned shift_code = key_code("Shift_L");
-    if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
+    press_key_holding(shift ? key_code("Shift_L") : 0, code);
+}
+
+void X_server::press_key_holding(unsigned held, unsigned code) {
+    if (held) XTestFakeKeyEvent(display_, held, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+    if (held) XTestFakeKeyEvent(display_, held, False, CurrentTime);
     sync();
 }
 
@@ -387,16 +390,14 @@ int Program::quit_by_escape(Window w, std::chrono::milliseconds timeout) {
     return wait_exit(timeout);
 }
 
-namespace {
-std::string whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+std::string Program::file(const std::string& path) const {
+    std::ifstream in(home_ + "/" + path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-}  // namespace
 
-std::string Program::errors() const { return whole_file(home_ + "/stderr"); }
+std::string Program::errors() const { return file("stderr"); }
 
-std::string Program::output() const { return whole_file(home_ + "/stdout"); }
+std::string Program::output() const { return file("stdout"); }
 
 bool write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb) {
     auto bitmap = C_Bitmap::new_bitmap(32, width, height);

@@ -59,6 +59,8 @@ public:
     Shot screenshot(Window w) const;
     void focus(Window w);
     void press_key(unsigned code, bool shift = false);
+    // Presses a key while another one (e.g. the code of "Control_L") is held; 0 holds none.
+    void press_key_holding(unsigned held, unsigned code);
     // Types printable ASCII text with the keys of the current layout.
     void type_text(const std::string& text);
     // Moves the pointer to a point of the window and presses / releases a button (1 left,
@@ -97,6 +99,8 @@ public:
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     std::string errors() const;  // what it wrote to stderr
     std::string output() const;  // what it wrote to stdout
+    // A file of the private home (e.g. "config/quovex/Vistrel.conf"); "" when there is none.
+    std::string file(const std::string& path) const;
     // Presses Escape in window `w` (the user's quit) and waits for the exit: wait_exit's answer.
     int quit_by_escape(Window w, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // The most memory the process has held resident so far (VmHWM), in bytes; -1 when unknown.

@@ -199,10 +199,14 @@ TEST_P(DialogMessageBox, AnsweredLikeAUserWould) {
     Modal_watchdog watchdog(form);
     const auto forms_before = screen->forms.count();
     Str default_name, cancel_name, memo_text;
+    bool caption_fits = false;
     native::call_later(0, [&] {
         Ref<C_Form> box = form->active_dialog;
         ASSERT_FALSE(box.is_none());
         default_name = box->default_button->name;
+        const auto& b = box->default_button;
+        caption_fits = native::points_to_pixels(b->bounds.width) >=
+                       native::control_preferred_width_px(b->native_id);
         cancel_name = box->cancel_button->name;
         memo_text = box->control_by_name("M1")->text;
         if (*c.button) {
@@ -218,6 +222,7 @@ TEST_P(DialogMessageBox, AnsweredLikeAUserWould) {
     EXPECT_EQ(default_name, c.question ? (c.default_yes ? "Y" : "N") : "OK") << c.what;
     EXPECT_EQ(cancel_name, c.question ? "N" : "OK") << c.what;
     EXPECT_EQ(memo_text, c.question ? "\r\nDelete it?" : "\r\nDone.") << c.what;
+    EXPECT_TRUE(caption_fits) << c.what;  // "Ok" as wide as its caption needs
     EXPECT_TRUE(form->active_dialog.is_none());
     EXPECT_EQ(screen->forms.count(), forms_before);
     native::process_pending_events();  // no callback may outlive this test's locals

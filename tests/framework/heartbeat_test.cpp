@@ -70,6 +70,28 @@ TEST_F(Heartbeat, WindowAppearsAfterTwoSecondsOfOneEvent) {
     EXPECT_FALSE(window.visible);
 }
 
+TEST_F(Heartbeat, AnotherFormsEventInTheMiddleNeitherRestartsTheClockNorHidesTheWindow) {
+    // What the pump delivers while a handler runs: a timer or repaint of another window.
+    Ref<C_Busy_form> other = C_Busy_form::create();
+    other->work = [] { fake_now += 50; };
+    bool shown_after_other = false;
+    form->work = [&] {
+        fake_now += 1500;
+        check_long_operation();
+        other->deliver(event::CLICK, Ref<C_Control>());
+        EXPECT_EQ(window.ended, 0);
+        fake_now += 600;  // 2.15 s since this handler began, 0.6 s since the other's ended
+        check_long_operation();
+        shown_after_other = window.visible;
+        other->deliver(event::CLICK, Ref<C_Control>());
+        EXPECT_TRUE(window.visible);  // still running: the window stays
+    };
+    form->deliver(event::CLICK, Ref<C_Control>());
+    EXPECT_TRUE(shown_after_other);
+    EXPECT_FALSE(window.visible);  // hidden when the long handler itself ended
+    other->destroy();
+}
+
 TEST_F(Heartbeat, CancelStopsTheRunningHandler) {
     int steps = 0;
     form->work = [&] {

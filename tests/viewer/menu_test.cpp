@@ -280,9 +280,11 @@ TEST_F(Menu, KeysTheCompanionTakes) {
         {key(vk::DELETE_KEY, "", false), false},  // the window sees it too
         {key(vk::LEFT, "", false), false},
     };
+    // Backspace undoes a move only once there is a move window, which F6 below opens.
+    EXPECT_FALSE(ac->on_char(key(vk::BACK, "\b", false)));
     for (const auto& c : keys) EXPECT_EQ(ac->on_key(c.k), c.consumed) << c.k.key;
     Case chars[] = {
-        {key('1', "1", false), false}, {key(vk::BACK, "\b", false), false},
+        {key('1', "1", false), false}, {key(vk::BACK, "\b", false), true},
         {key('C', "C", false), false}, {key('X', "X", true), false},
         {key('C', "C", true), true},   {key('S', "s", true), true},
     };

@@ -1,0 +1,87 @@
+// The main window's side of filing pictures: the move-to window it opens, and taking an entry
+// out of the list when its file has gone (moved, or deleted to the trash).
+
+#include <algorithm>
+
+#include "runtime/file_path.h"
+#include "viewer/vistrel.h"
+
+namespace quovex {
+
+void C_Vistrel::open_move_window() {
+    if (move_window.is_none()) move_window = C_Move_to_dirs::open_for(Ref<C_Form>(this));
+    move_window->show();
+}
+
+void C_Vistrel::on_closed() {
+    // A move window left open would keep the program running.
+    if (!move_window.is_none()) move_window->hide();
+    C_Form::on_closed();
+}
+
+bool C_Vistrel::move_window_visible() const {
+    return !move_window.is_none() && move_window->visible();
+}
+
+Ref<C_Image> C_Vistrel::current_entry() {
+    Ref<C_Image> e = get_current_image();
+    // A pasted or cut picture has no file to move.
+    if (e.is_none() || e->file_name.index_of("<") >= 0) return Ref<C_Image>();
+    return e;
+}
+
+void C_Vistrel::drop_entry(const Ref<C_Image>& entry) {
+    if (additional->clip_image == entry) additional->clip_image = Ref<C_Image>();
+    if (!scan_dir.empty() && (names_dir != scan_dir || !scanner.is_none())) {
+        // The folder's listing has not arrived yet, and it may predate the file's going: list
+        // the folder now, so the picture after this one is known and the gone one stays gone.
+        list_now(entry->file_name);  // it leaves below, where its neighbours are known
+    }
+    Ref<C_Image> next;
+    int64_t i = find_entry(entry->file_name);
+    if (i >= 0) {
+        images.remove(i, 1);
+        // The layout continues from the gap: the entries after it move up into its place.
+        layout.built = i;
+        if (i < images.count()) layout.cur_rect = images.get(i)->place;
+        if (additional->mode == mode_view::COLLAGE) {
+            layout_step();
+        } else {
+            restart_layout();  // the lists are laid out whole, and cheaply
+        }
+        if (!images.empty()) next = images.get(std::min(i, images.count() - 1));
+    }
+    show_instead(next);
+}
+
+void C_Vistrel::list_now(const Str& keep) {
+    scanner = Ref<C_Rescan_dir>();
+    DynAStr paths = list_directory_paths(scan_dir);
+    if (!keep.empty()) paths.add(keep);
+    if (merge_listing(images, paths, [this] { process_messages(); })) restart_layout();
+    names_dir = scan_dir;
+}
+
+void C_Vistrel::bring_back(const Str& file) {
+    bool here = File_path::without_trailing_separator(File_path::directory_of(file)) == scan_dir;
+    if (!single || !here) {
+        refresh();  // a directory view lists it again, in its place
+        return;
+    }
+    // Single pictures: the one the user took back is the one to look at.
+    list_now(Str());
+    int64_t i = find_entry(file);
+    if (i >= 0) show_instead(images.get(i));
+}
+
+void C_Vistrel::show_instead(const Ref<C_Image>& next) {
+    cur_file = next.is_none() ? Str() : next->file_name;
+    if (single && !next.is_none()) {
+        prepare_for_view(*next);  // the listing's entries are not decoded yet
+        show_image(next);
+    }
+    start_gif_timer(next);  // plays the GIF shown next, stops the one that went
+    pb->invalidate();
+}
+
+}  // namespace quovex
