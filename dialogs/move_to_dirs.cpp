@@ -164,8 +164,8 @@ void C_Move_to_dirs::move_to(int64_t row) {
         }
         if (replace_dialog.is_none()) replace_dialog = C_Dialog_replace::create();
         replace_dialog->set_clash(entry, source, target);
-        Str answer = replace_dialog->show_modal(Ref<C_Form>(this));
-        if (answer == "DELETE_SOURCE") {
+        Str choice = replace_dialog->show_modal(Ref<C_Form>(this));
+        if (choice == "DELETE_SOURCE") {
             // To the trash, not to oblivion: the choice was made on two small pictures.
             move_to_trash(source);
             if (File_path::file_exists(source)) {
@@ -175,7 +175,7 @@ void C_Move_to_dirs::move_to(int64_t row) {
             h->drop_entry(entry);
             return;
         }
-        if (answer != "RENAME") return;
+        if (choice != "RENAME") return;
         target = next_free_name(target);
         if (target.empty()) {
             tell(tr(Txt::Move_to_dirs_Move_failed));
@@ -236,11 +236,11 @@ void C_Move_to_dirs::load_row_thumbs(int64_t row) {
     File_path::list(d.path, names);
     sort_paths(names);
     Str base = File_path::with_trailing_separator(d.path);
-    for (const Str& name : names) {
+    for (const Str& listed : names) {
         if (d.thumbs.count() >= kThumbs) break;
-        if (name.ends_with("/") || !is_image_file(name)) continue;
+        if (listed.ends_with("/") || !is_image_file(listed)) continue;
         Ref<C_Image> entry = C_Image::create();
-        entry->file_name = base + name;
+        entry->file_name = base + listed;
         entry->start();
         all_thumbs.add(entry);
         d.thumbs.add(entry);
@@ -345,9 +345,9 @@ void C_Move_to_dirs::on_paint() {
     for (int64_t n = 1; n <= kRows; ++n) paint_row(canvas, n, width, u, listed_one);
     // Painted again only while something is still to come: a decode asked for, or a
     // directory not listed yet.
-    bool pending = !wanted_.empty();
-    for (int64_t n = 1; n <= kRows; ++n) pending = pending || !dirs[static_cast<size_t>(n)].listed;
-    if (pending) timer_3->set_enabled(true);
+    bool to_come = !wanted_.empty();
+    for (int64_t n = 1; n <= kRows; ++n) to_come = to_come || !dirs[static_cast<size_t>(n)].listed;
+    if (to_come) timer_3->set_enabled(true);
 }
 
 // --- mouse, menu, keys, placement -------------------------------------------------------------

@@ -36,7 +36,7 @@ struct St_sizes_col {
     double second_size = 0;  // points, kept with the column
     uint8_t flag_a = 0;
     uint8_t flag_b = 0;
-    Str parent;  // parent column's name; empty = the form itself
+    Str parent = {};  // parent column's name; empty = the form itself
 };
 
 // The monitor (index into `monitors`) whose rectangle holds most of `form_rect`; -1 for none.

@@ -27,13 +27,14 @@ cp "$photos"/*.jpg "$work/photos/"
 first=$(ls "$work/photos"/*.jpg | head -1)
 
 # shot NAME MODE ARG [KEYS...]: starts the program in view MODE (0 collage, 1 thumbnails,
-# 2 captions) on ARG, presses KEYS, and saves the screen.
+# 2 captions) on ARG, presses KEYS, and saves the window (the whole screen when WHOLE_SCREEN is
+# set). EXTRA_SETTINGS is added to the settings file.
 shot() {
     local name=$1 mode=$2 arg=$3
     shift 3
     local home="$work/home-$name"
     mkdir -p "$home/config/quovex"
-    printf '[Main]\nMode=i:%s\n' "$mode" > "$home/config/quovex/Vistrel.conf"
+    printf '[Main]\nMode=i:%s\n%s' "$mode" "${EXTRA_SETTINGS:-}" > "$home/config/quovex/Vistrel.conf"
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
         "$program" "$arg" >/dev/null 2>&1 &
     local pid=$!
@@ -43,11 +44,16 @@ shot() {
         sleep 0.2
     done
     sleep 2  # the folder is listed and its pictures decoded in the background
+    xdotool windowfocus "$window" 2>/dev/null || true
     for key in "$@"; do
-        xdotool key --window "$window" "$key"
-        sleep 0.5
+        xdotool key "$key"
+        sleep 1
     done
-    import -window "$window" -quality 85 "$out/$name.jpg"
+    if [[ -n ${WHOLE_SCREEN:-} ]]; then
+        import -window root -quality 85 "$out/$name.jpg"
+    else
+        import -window "$window" -quality 85 "$out/$name.jpg"
+    fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     echo "wrote $out/$name.jpg"
@@ -57,3 +63,13 @@ shot single 0 "$first"
 shot collage 0 "$work/photos"
 shot thumbnails 1 "$work/photos"
 shot captions 2 "$work/photos"
+
+# The move-to window beside the photo: three of the nine folders already hold a few photos.
+targets=""
+for i in 1 2 3; do
+    name=$(echo "Flowers Leaves Skies" | cut -d' ' -f$i)
+    mkdir -p "$work/$name"
+    ls "$work/photos"/*.jpg | sed -n "$((i * 3 - 2)),$((i * 3))p" | xargs -I{} cp {} "$work/$name/"
+    targets+="$i=s:$work/$name"$'\n'
+done
+EXTRA_SETTINGS="[Move_to_dirs]"$'\n'"$targets" WHOLE_SCREEN=1 shot move-to 0 "$first" F6

@@ -70,12 +70,12 @@ TEST_F(ListOrder, AStoredOrderOrdersTheFolderFromTheStartInEveryViewWithTiesByNa
         {sort_by::BY_NAME, true, {"d.png", "c.png", "b.png", "a.png"}},
     };
     for (mode_view mode : {mode_view::COLLAGE, mode_view::THUMB, mode_view::CAPTIONS}) {
-        for (const auto& c : cases) {
-            store_view(mode, c.order, c.descendant);
+        for (const auto& k : cases) {
+            store_view(mode, k.order, k.descendant);
             open_folder(dir.path("f"), 4);
-            EXPECT_EQ(names(), c.expected)
-                << "mode " << static_cast<int>(mode) << ", order " << static_cast<int>(c.order)
-                << (c.descendant ? " descending" : "");
+            EXPECT_EQ(names(), k.expected)
+                << "mode " << static_cast<int>(mode) << ", order " << static_cast<int>(k.order)
+                << (k.descendant ? " descending" : "");
         }
     }
 }
