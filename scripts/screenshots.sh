@@ -15,7 +15,10 @@ done
 [[ -x "$program" ]] || { echo "build the program first (./run.sh --version)" >&2; exit 2; }
 [[ -d "$photos" ]] || { echo "no photo folder: $photos" >&2; exit 2; }
 
-work=$(mktemp -d)
+# A short, fixed folder name: the move-to window shows the paths.
+work=/tmp/quovex-tour
+rm -rf "$work"
+mkdir -p "$work"
 display=:$((90 + RANDOM % 50))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -49,6 +52,7 @@ shot() {
         xdotool key "$key"
         sleep 1
     done
+    (($#)) && sleep 2  # what a key opened fills in the background too
     if [[ -n ${WHOLE_SCREEN:-} ]]; then
         import -window root -quality 85 "$out/$name.jpg"
     else
