@@ -378,7 +378,7 @@ BENCHMARK(BM_FlatJpeg)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlatPng)->Unit(benchmark::kMillisecond)->Iterations(2);
 // The largest side the limit lets through at this file size, and one far beyond it.
 BENCHMARK(BM_FlatWebp)->Arg(4096)->Arg(16383)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RunsGif)->Arg(8000)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RunsGif)->Arg(6400)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RunsTga)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RunsPcx)->Unit(benchmark::kMillisecond)->Iterations(2);
 
