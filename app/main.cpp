@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i < paths.size(); ++i) files.add(quovex::Str(paths[i]));
     if (!new_window && !files.empty() && quovex::native::hand_over_to_running_instance(files))
         return 0;
-    quovex::native::serve_as_running_instance();
     quovex::native::set_program_arguments(static_cast<int>(paths.size()), paths.data());
     quovex::native::quit_on_termination_signals();
     return quovex::C_Vistrel::start();

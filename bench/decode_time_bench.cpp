@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,19 +95,8 @@ fs::path flat_file(const char* name, int64_t side,
     return path;
 }
 
-void put32be(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + i),
-                 static_cast<uint8_t>(v >> (24 - 8 * i)));
-}
-
-uint32_t crc32_of(const uint8_t* p, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+void put32be(Bytes& b, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 // A private ancillary chunk after IHDR (8 + 25 bytes in).
@@ -114,11 +104,10 @@ void pad_png(Bytes& b, size_t extra) {
     const size_t length = extra - 12;
     Bytes chunk = {'q', 'v', 'X', 'x'};
     chunk.resize(4 + length, 0);
-    const uint32_t crc = crc32_of(chunk.data(), chunk.size());
     Bytes whole;
-    put32be(whole, 0, static_cast<uint32_t>(length));
+    put32be(whole, static_cast<uint32_t>(length));
     whole.insert(whole.end(), chunk.begin(), chunk.end());
-    put32be(whole, whole.size(), crc);
+    put32be(whole, static_cast<uint32_t>(crc32(0, chunk.data(), static_cast<uInt>(chunk.size()))));
     b.insert(b.begin() + 33, whole.begin(), whole.end());
 }
 

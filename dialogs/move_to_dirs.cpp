@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "browse/entry_list.h"
 #include "browse/image_loading.h"
+#include "browse/rescan_dir.h"
 #include "framework/heartbeat.h"
 #include "framework/menu.h"
 #include "framework/system_colors.h"
@@ -232,15 +234,13 @@ void C_Move_to_dirs::load_row_thumbs(int64_t row) {
     St_dir& d = dirs[static_cast<size_t>(row)];
     d.listed = true;
     if (d.path.empty()) return;
-    DynAStr names;
-    File_path::list(d.path, names);
-    sort_paths(names);
-    Str base = File_path::with_trailing_separator(d.path);
-    for (const Str& listed : names) {
+    DynAStr paths = list_directory_paths(d.path);
+    sort_paths(paths);
+    for (const Str& path : paths) {
         if (d.thumbs.count() >= kThumbs) break;
-        if (listed.ends_with("/") || !is_image_file(listed)) continue;
+        if (path.ends_with("/") || !is_image_file(path)) continue;
         Ref<C_Image> entry = C_Image::create();
-        entry->file_name = base + listed;
+        entry->file_name = path;
         entry->start();
         all_thumbs.add(entry);
         d.thumbs.add(entry);

@@ -21,17 +21,23 @@ bool within_pixel_budget(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kPixelBudget / height;
 }
 
+namespace {
+
+// `per_byte` pixels for each byte of the file, at least `floor`, at most the budget.
+int64_t pixels_for_size(int64_t file_size, int64_t per_byte, int64_t floor) {
+    if (file_size <= 0 || per_byte <= 0) return 0;
+    if (file_size > kPixelBudget / per_byte) return kPixelBudget;
+    return std::min(kPixelBudget, std::max(floor, file_size * per_byte));
+}
+
+}  // namespace
+
 int64_t plausible_pixels(int64_t file_size, int64_t max_pixels_per_byte) {
-    constexpr int64_t kAlwaysPlausible = int64_t{1} << 20;
-    if (file_size <= 0 || max_pixels_per_byte <= 0) return 0;
-    if (file_size > kPixelBudget / max_pixels_per_byte) return kPixelBudget;
-    return std::min(kPixelBudget, std::max(kAlwaysPlausible, file_size * max_pixels_per_byte));
+    return pixels_for_size(file_size, max_pixels_per_byte, int64_t{1} << 20);
 }
 
 int64_t affordable_pixels(int64_t file_size, int64_t pixels_per_byte) {
-    if (file_size <= 0 || pixels_per_byte <= 0) return 0;
-    if (file_size > kPixelBudget / pixels_per_byte) return kPixelBudget;
-    return std::min(kPixelBudget, std::max(kAlwaysAffordablePixels, file_size * pixels_per_byte));
+    return pixels_for_size(file_size, pixels_per_byte, kAlwaysAffordablePixels);
 }
 
 int64_t reachable_rows(int64_t data_bytes, int64_t max_ratio, int64_t row_bytes) {

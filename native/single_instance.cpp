@@ -1,13 +1,14 @@
 #include "native/single_instance.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+
+#include "native/window.h"
 
 namespace quovex::native {
 
@@ -31,14 +32,13 @@ const char* const kIntrospection =
     "<arg type=\"a{sv}\" name=\"platform_data\" direction=\"in\"/></method>"
     "</interface>";
 
-Handed_over& inbox() {
-    static Handed_over waiting;
-    return waiting;
-}
-
-// Answers the interface's calls by queueing what they ask for; the main window collects it.
+// Answers the interface's calls for one window: Open hands it the files as a drop would, and
+// both Open and Activate bring it to the front. The caller has its answer first, so that a
+// launch never waits for the files to open.
 class Application_object final : public QDBusVirtualObject {
 public:
+    explicit Application_object(int64_t window) : window_(window) {}
+
     QString introspect(const QString&) const override {
         return QString::fromLatin1(kIntrospection);
     }
@@ -47,29 +47,33 @@ public:
         if (message.type() != QDBusMessage::MethodCallMessage || message.interface() != kInterface)
             return false;
         const QString member = message.member();
+        DynAStr paths;
         if (member == QLatin1String("Open") && !message.arguments().isEmpty()) {
             for (const QString& uri : message.arguments().at(0).toStringList()) {
                 QUrl url(uri);
                 // Files only: a URL of any other scheme is not ours to fetch.
-                if (url.isLocalFile()) inbox().paths.add(Str(url.toLocalFile().toStdString()));
+                if (url.isLocalFile()) paths.add(Str(url.toLocalFile().toStdString()));
             }
-            inbox().activate = true;
-        } else if (member == QLatin1String("Activate")) {
-            inbox().activate = true;
-        } else if (member != QLatin1String("ActivateAction")) {
+        } else if (member != QLatin1String("Activate") &&
+                   member != QLatin1String("ActivateAction")) {
             return false;
         }
         connection.send(message.createReply());
+        if (member == QLatin1String("ActivateAction")) return true;
+        open_files_in_window(window_, paths);
+        raise_window(window_);
         return true;
     }
+
+private:
+    int64_t window_;
 };
 
 }  // namespace
 
 bool hand_over_to_running_instance(const DynAStr& paths) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    if (!bus.interface()->isServiceRegistered(kService).value()) return false;
+    if (!bus.isConnected()) return false;
     QStringList uris;
     for (const Str& path : paths) {
         QString absolute =
@@ -83,33 +87,20 @@ bool hand_over_to_running_instance(const DynAStr& paths) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-namespace {
-Application_object* served = nullptr;  // lives as long as the program once registered
-}  // namespace
-
-bool serving_as_running_instance() {
-    return served != nullptr;
-}
-
-bool serve_as_running_instance() {
+bool serve_as_running_instance(int64_t window) {
+    static bool served = false;
     if (served) return true;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    auto* candidate = new Application_object;
+    auto* object = new Application_object(window);
     // The object is in place before the name, so a caller that sees the name finds the object.
-    if (!bus.registerVirtualObject(kPath, candidate) || !bus.registerService(kService)) {
+    if (!bus.registerVirtualObject(kPath, object) || !bus.registerService(kService)) {
         bus.unregisterObject(kPath);
-        delete candidate;
+        delete object;
         return false;
     }
-    served = candidate;
+    served = true;  // the object lives as long as the program
     return true;
-}
-
-Handed_over take_handed_over() {
-    Handed_over taken = std::move(inbox());
-    inbox() = Handed_over{};
-    return taken;
 }
 
 }  // namespace quovex::native

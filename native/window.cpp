@@ -97,6 +97,13 @@ public:
     QEventLoop* modal_loop = nullptr;
 
     bool deliver(Event kind, int64_t control = 0) { return client_ && client_->native_event(kind, control); }
+    // The files become the argument list and the form is told to open them (COMMAND).
+    void open_files(const DynAStr& paths) {
+        DynAStr list{argument(0)};
+        for (const Str& p : paths) list.add(p);
+        set_arguments(list);
+        deliver(Event::COMMAND);
+    }
 
     void record_mouse(const QPointF& at) {
         mouse = {pt(at.x()), pt(at.y())};
@@ -208,13 +215,12 @@ protected:
         if (e->mimeData()->hasUrls()) e->acceptProposedAction();
     }
     void dropEvent(QDropEvent* e) override {
-        DynAStr list{argument(0)};
+        DynAStr paths;
         for (const QUrl& url : e->mimeData()->urls())
-            if (url.isLocalFile()) list.add(s(url.toLocalFile()));
-        if (list.count() < 2) return;
+            if (url.isLocalFile()) paths.add(s(url.toLocalFile()));
+        if (paths.empty()) return;
         e->acceptProposedAction();
-        set_arguments(list);
-        deliver(Event::COMMAND);
+        open_files(paths);
     }
 };
 
@@ -390,6 +396,10 @@ void raise_window(int64_t window) {
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void open_files_in_window(int64_t window, const DynAStr& paths) {
+    if (auto* w = window_of(window); w && !paths.empty()) w->open_files(paths);
 }
 
 void hide_window(int64_t window) {

@@ -41,6 +41,8 @@ void hide_window(int64_t window);
 // Shows the window in front of the others, restored when minimised, with the keyboard focus
 // (as far as the window manager lets a program take it).
 void raise_window(int64_t window);
+// Hands the window's form files to open, as dropping them onto it does.
+void open_files_in_window(int64_t window, const DynAStr& paths);
 // Asks the window to close: the close query (CLOSING) runs first.
 void close_window(int64_t window);
 bool window_visible(int64_t window);
@@ -151,7 +153,8 @@ void click_control(int64_t control);
 // A paint panel asks its form to paint (BEFORE_PAINT, PAINT, AFTER_PAINT, with the panel as
 // the control) whenever the platform repaints it, then shows the image set here: 32-bit
 // B,G,R,A rows that stay owned by the caller and must live until the next call.
-void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t height, int64_t stride);
+void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t height,
+                     int64_t stride);
 // The drawing area in device pixels (scroll bars excluded).
 int64_t panel_width_px(int64_t panel);
 int64_t panel_height_px(int64_t panel);
@@ -159,7 +162,8 @@ int64_t panel_height_px(int64_t panel);
 void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t height);
 // Scroll bars chosen at creation (option bits 1 vertical, 2 horizontal). Ranges in pixels;
 // moving a bar raises SCROLLED for the panel.
-void set_panel_scroll(int64_t panel, bool vertical, int64_t maximum, int64_t page, int64_t position);
+void set_panel_scroll(int64_t panel, bool vertical, int64_t maximum, int64_t page,
+                      int64_t position);
 int64_t panel_scroll_position(int64_t panel, bool vertical);
 
 // --- timers --------------------------------------------------------------------------------

@@ -210,14 +210,14 @@ Localize_str& Localize_str::program() {
 }
 
 void Localize_str::start_up() {
-    if (File_path::file_exists(program_directory_ + "English_EN.lng")) {
-        language_directory_ = program_directory_;
-    } else if (File_path::file_exists(program_directory_ + "../English_EN.lng")) {
-        language_directory_ = program_directory_ + "../";
-    } else if (File_path::file_exists(program_directory_ + "../share/quovex/English_EN.lng")) {
-        language_directory_ = program_directory_ + "../share/quovex/";  // installed: bin/ beside share/
-    } else {
-        language_directory_ = program_directory_;
+    // Beside the program, one folder up (the build tree), or in share/quovex/ beside bin/ when
+    // installed; the program's own folder when none holds the English file yet.
+    language_directory_ = program_directory_;
+    for (const char* place : {"", "../", "../share/quovex/"}) {
+        if (File_path::file_exists(program_directory_ + place + "English_EN.lng")) {
+            language_directory_ = program_directory_ + place;
+            break;
+        }
     }
     ensure_default_language_file("EN", "English");
     Str language = C_Config::open_for_read("Quovex6", area::USER, "")->read_string("Language");

@@ -53,7 +53,6 @@ void C_Vistrel::init() {
     timer_1 = new_timer(self, "TIMER_1", 200);
     timer_2 = new_timer(self, "TIMER_2", 16);
     timer_2->set_enabled(false);
-    if (native::serving_as_running_instance()) timer_handover = new_timer(self, "TIMER_HANDOVER", 250);
     pb->set_fill(true);
     dialog_open = new_open_dialog(self, "DIALOG_OPEN");
     after_init();
@@ -81,6 +80,8 @@ void C_Vistrel::after_init() {
     set_colors(0xFF000000, 0xFFFFFF);
     restore_placement();
     placement_loading = false;
+    // Later launches with files hand them to this window as a drop, when it is the session's first.
+    native::serve_as_running_instance(native_id);
     end_init();
 }
 
@@ -154,17 +155,6 @@ void C_Vistrel::open_list(const DynAStr& paths) {
         given_list_dir = File_path::without_trailing_separator(first);
         open_directory(first);
     }
-}
-
-void C_Vistrel::take_handed_over() {
-    native::Handed_over handed = native::take_handed_over();
-    if (!handed.paths.empty()) {
-        DynAStr list{native::argument(0)};
-        for (const Str& p : handed.paths) list.add(p);
-        native::set_arguments(list);
-        open_from_arguments();
-    }
-    if (handed.activate) native::raise_window(native_id);
 }
 
 void C_Vistrel::open_file(const Str& path) {
@@ -319,10 +309,6 @@ void C_Vistrel::on_shown() {
 }
 
 void C_Vistrel::on_timer() {
-    if (sender_name() == "TIMER_HANDOVER") {
-        take_handed_over();
-        return;
-    }
     if (sender_name() == "TIMER_GIF") {
         gif_tick();
         return;

@@ -60,7 +60,6 @@ public:
     // for as long as that stays the folder shown.
     DynAStr given_paths;
     Str given_list_dir;
-    Ref<C_Timer> timer_handover;  // collects files handed over by later launches
     // The collage layout's state: built, content_height, cur_rect, collage_scale, row_first.
     Collage_layout layout;
     bool single = false;
@@ -105,8 +104,6 @@ public:
     void open_from_arguments();
     // Opens the first of several files or folders and keeps them all as the list.
     void open_list(const DynAStr& paths);
-    // Opens files handed over by another launch and brings the window to the front.
-    void take_handed_over();
     void open_file(const Str& path);
     void open_directory(const Str& path);
     // Makes the entry the current image and describes it in the caption.

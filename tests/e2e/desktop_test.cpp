@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,27 +21,16 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Runs a shell command line (fixed text built by the test) and gives its stdout and status.
-std::pair<std::string, int> run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {"", -1};
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = ::pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 // A session bus of the test's own, so that the programs it starts find each other and nothing
 // of the machine's session.
 class Session_bus {
 public:
     Session_bus() {
-        auto [out, status] = run("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-        std::istringstream lines(out);
+        Run_result daemon = run_program(
+            {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"});
+        std::istringstream lines(daemon.output);
         std::string pid;
-        if (status == 0 && std::getline(lines, address_) && std::getline(lines, pid))
+        if (daemon.status == 0 && std::getline(lines, address_) && std::getline(lines, pid))
             pid_ = std::stoi(pid);
     }
     ~Session_bus() {
@@ -59,32 +46,16 @@ private:
     int pid_ = -1;
 };
 
-class Desktop_test : public ::testing::Test {
+class Desktop_test : public X_suite {
 protected:
     static void SetUpTestSuite() {
-        server_ = std::make_unique<X_server>();
-        folder_ = std::make_unique<test_support::Temp_dir>();
-        fs::create_directories(folder_->path("x"));
-        fs::create_directories(folder_->path("y"));
-        ASSERT_TRUE(write_picture(folder_->path("x/one.png"), 300, 200, 0xE05020));
-        ASSERT_TRUE(write_picture(folder_->path("x/three.png"), 300, 200, 0x30C040));
-        ASSERT_TRUE(write_picture(folder_->path("y/two.png"), 300, 200, 0x3060E0));
+        X_suite::SetUpTestSuite();
+        fs::create_directories(file("x"));
+        fs::create_directories(file("y"));
+        ASSERT_TRUE(write_picture(file("x/one.png"), 300, 200, 0xE05020));
+        ASSERT_TRUE(write_picture(file("x/three.png"), 300, 200, 0x30C040));
+        ASSERT_TRUE(write_picture(file("y/two.png"), 300, 200, 0x3060E0));
     }
-    static void TearDownTestSuite() {
-        folder_.reset();
-        server_.reset();
-    }
-    void SetUp() override {
-        if (!server_->ok()) GTEST_SKIP() << "no Xvfb with XTest on this machine";
-    }
-    X_server& x() { return *server_; }
-    std::string file(const std::string& name) { return folder_->path(name); }
-    bool shows(Window w, const std::string& name) {
-        return x().title(w).find(name) != std::string::npos;
-    }
-
-    static inline std::unique_ptr<X_server> server_;
-    static inline std::unique_ptr<test_support::Temp_dir> folder_;
 };
 
 struct Command_case {
@@ -190,9 +161,9 @@ std::set<std::string> mime_types_of_loadable_extensions() {
 
 TEST_F(Desktop_test, InstallsAValidMenuEntryDescriptionIconsAndLanguageFile) {
     test_support::Temp_dir stage;
-    auto [log, status] = run("DESTDIR='" + stage.path("") +
-                             "' cmake --install '" QUOVEX_BUILD_DIR "' --prefix /usr");
-    ASSERT_EQ(status, 0) << log;
+    Run_result install = run_program({"cmake", "--install", QUOVEX_BUILD_DIR, "--prefix", "/usr"},
+                                     {"DESTDIR=" + stage.path()});
+    ASSERT_EQ(install.status, 0) << install.output;
     const fs::path usr = fs::path(stage.path("usr"));
     const fs::path desktop = usr / "share/applications/org.quovex.Quovex.desktop";
     const fs::path metainfo = usr / "share/metainfo/org.quovex.Quovex.metainfo.xml";
@@ -205,12 +176,12 @@ TEST_F(Desktop_test, InstallsAValidMenuEntryDescriptionIconsAndLanguageFile) {
             << dir;
     }
 
-    auto [desktop_log, desktop_status] = run("desktop-file-validate '" + desktop.string() + "'");
-    EXPECT_EQ(desktop_status, 0) << desktop_log;
-    EXPECT_EQ(desktop_log, "");
-    auto [meta_log, meta_status] =
-        run("appstreamcli validate --no-net '" + metainfo.string() + "'");
-    EXPECT_EQ(meta_status, 0) << meta_log;
+    Run_result entry_check = run_program({"desktop-file-validate", desktop.string()});
+    EXPECT_EQ(entry_check.status, 0) << entry_check.output;
+    EXPECT_EQ(entry_check.output, "");
+    Run_result meta_check =
+        run_program({"appstreamcli", "validate", "--no-net", metainfo.string()});
+    EXPECT_EQ(meta_check.status, 0) << meta_check.output;
 
     // The entry offers the program for exactly the file types it reads.
     std::ifstream entry(desktop);
@@ -224,9 +195,9 @@ TEST_F(Desktop_test, InstallsAValidMenuEntryDescriptionIconsAndLanguageFile) {
     EXPECT_EQ(listed, mime_types_of_loadable_extensions());
 
     // The installed program runs from its place.
-    auto [version, version_status] = run("'" + (usr / "bin/quovex").string() + "' --version");
-    EXPECT_EQ(version_status, 0);
-    EXPECT_EQ(version.rfind("Quovex v", 0), 0u) << version;
+    Run_result version = run_program({(usr / "bin/quovex").string(), "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("Quovex v", 0), 0u) << version.output;
 }
 
 }  // namespace

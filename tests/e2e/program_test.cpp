@@ -18,35 +18,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Program_test : public ::testing::Test {
+class Program_test : public X_suite {
 protected:
     static void SetUpTestSuite() {
-        server_ = std::make_unique<X_server>();
-        folder_ = std::make_unique<test_support::Temp_dir>();
+        X_suite::SetUpTestSuite();
         // Larger than the window (fitted), smaller than it (shown 1:1), and one more.
-        ASSERT_TRUE(write_picture(folder_->path("a.jpg"), 1600, 1200, 0xE05020));
-        ASSERT_TRUE(write_picture(folder_->path("b.png"), 400, 300, 0x30C040));
-        ASSERT_TRUE(write_picture(folder_->path("c.jpg"), 1200, 800, 0x3060E0));
-    }
-    static void TearDownTestSuite() {
-        folder_.reset();
-        server_.reset();
+        ASSERT_TRUE(write_picture(file("a.jpg"), 1600, 1200, 0xE05020));
+        ASSERT_TRUE(write_picture(file("b.png"), 400, 300, 0x30C040));
+        ASSERT_TRUE(write_picture(file("c.jpg"), 1200, 800, 0x3060E0));
     }
     void SetUp() override {
-        if (!server_->ok()) GTEST_SKIP() << "no Xvfb with XTest on this machine";
-        ASSERT_TRUE(server_->set_layout("us"));
+        X_suite::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(x().set_layout("us"));
     }
-
-    X_server& x() { return *server_; }
-    std::string file(const std::string& name) { return folder_->path(name); }
 
     // Ends the program with Escape and expects a clean exit.
     void quit(Program& program, Window w) {
         EXPECT_EQ(program.quit_by_escape(w), 0);
         EXPECT_EQ(program.errors(), "");
     }
-
-    bool shows(Window w, const std::string& name) { return x().title(w).find(name) != std::string::npos; }
 
     // Presses a key until `done` holds: the folder is listed in the background, so a step may
     // find nothing to step to at first. One key at a time, each given time to take effect.
@@ -69,13 +60,7 @@ protected:
         });
         return last;
     }
-
-    static std::unique_ptr<X_server> server_;
-    static std::unique_ptr<test_support::Temp_dir> folder_;
 };
-
-std::unique_ptr<X_server> Program_test::server_;
-std::unique_ptr<test_support::Temp_dir> Program_test::folder_;
 
 TEST_F(Program_test, StartsWithAFileAndShowsItFitted) {
     Program program(x(), {file("a.jpg")});
@@ -107,7 +92,7 @@ TEST_F(Program_test, WindowsCarryTheProgramIcon) {
 }
 
 TEST_F(Program_test, StartsWithAFolderAsACollage) {
-    Program program(x(), {folder_->path()});
+    Program program(x(), {file("")});
     Window w = program.wait_window("Quovex");
     ASSERT_NE(w, 0u) << program.errors();
     // All three pictures appear as tiles: each one's colour is somewhere on screen.
@@ -115,7 +100,9 @@ TEST_F(Program_test, StartsWithAFolderAsACollage) {
         bool seen = wait_until([&] {
             Shot shot = x().screenshot(w);
             for (uint32_t p : shot.pixels) {
-                auto near = [&](int shift) { return std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) < 12; };
+                auto near = [&](int shift) {
+                    return std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) < 12;
+                };
                 if (near(16) && near(8) && near(0)) return true;
             }
             return false;
@@ -171,9 +158,11 @@ TEST_F(Program_test, StepsThroughTheFolderAndBack) {
     // The folder is listed in the background; DOWN moves on once the list holds more than one.
     ASSERT_TRUE(press_until(w, "Down", [&] { return !shows(w, "a.jpg"); })) << x().title(w);
     std::string next = x().title(w);
-    EXPECT_TRUE(next.find("b.png") != std::string::npos || next.find("c.jpg") != std::string::npos) << next;
+    EXPECT_TRUE(next.find("b.png") != std::string::npos || next.find("c.jpg") != std::string::npos)
+        << next;
     x().press_key(x().key_code("Up"));
-    EXPECT_TRUE(wait_until([&] { return x().title(w).find("a.jpg") != std::string::npos; })) << x().title(w);
+    EXPECT_TRUE(wait_until([&] { return x().title(w).find("a.jpg") != std::string::npos; }))
+        << x().title(w);
     quit(program, w);
 }
 
@@ -252,7 +241,8 @@ TEST_F(Program_test, StoredOrderIsTheSteppingOrder) {
         auto bitmap = C_Bitmap::new_bitmap(32, sizes[i], sizes[i]);
         for (int64_t y = 0; y < sizes[i]; ++y) {
             uint8_t* p = bitmap->row(y);
-            for (int64_t x = 0; x < sizes[i] * 4; ++x) p[x] = static_cast<uint8_t>(x * 131 + y * 71);
+            for (int64_t x = 0; x < sizes[i] * 4; ++x)
+                p[x] = static_cast<uint8_t>(x * 131 + y * 71);
         }
         bitmap->changed();
         ASSERT_TRUE(C_Png::save(bitmap, folder.path(by_size[i])));
@@ -297,7 +287,8 @@ TEST_F(Program_test, MirrorAfterATurnActsOnThePictureAsSeen) {
         std::vector<uint32_t> seen;
         for (int row = 0; row < 2; ++row)
             for (int col = 0; col < 2; ++col)
-                seen.push_back(shot.at(b.x + b.width * (1 + 2 * col) / 4, b.y + b.height * (1 + 2 * row) / 4));
+                seen.push_back(
+                    shot.at(b.x + b.width * (1 + 2 * col) / 4, b.y + b.height * (1 + 2 * row) / 4));
         return seen;
     };
     x().focus(w);
@@ -341,7 +332,8 @@ TEST_F(Program_test, ShortcutsWorkUnderRussianAndFrenchLayouts) {
         // ... and "1" returns it to one image pixel per screen pixel.
         x().focus(w);
         x().press_key(x().key_code("1"));
-        EXPECT_TRUE(wait_until([&] { return std::abs(width_shown() - 400) <= 1; })) << width_shown();
+        EXPECT_TRUE(wait_until([&] { return std::abs(width_shown() - 400) <= 1; }))
+            << width_shown();
         quit(program, w);
     }
 }

@@ -1,11 +1,12 @@
 #include "e2e/x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -32,23 +33,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs a command to its end; its exit status, or -1.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string make_temp_dir(const char* what) {
     std::string pattern = (std::filesystem::temp_directory_path() / what).string() + "-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 }  // namespace
 
@@ -61,7 +53,9 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     }
 }
 
-std::string program_path() { return QUOVEX_PROGRAM; }
+std::string program_path() {
+    return QUOVEX_PROGRAM;
+}
 
 // ---- screenshots ------------------------------------------------------------------------------
 
@@ -101,8 +95,8 @@ X_server::X_server() {
     int fds[2];
     if (::pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp",
-                                     "-screen", "0", "1280x900x24"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-noreset",   "-nolisten",
+                                     "tcp",  "-screen",    "0", "1280x900x24"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -148,7 +142,7 @@ X_server::~X_server() {
 }
 
 bool X_server::set_layout(const std::string& layout) {
-    bool done = run({"setxkbmap", "-display", name(), layout}) == 0;
+    bool done = run_program({"setxkbmap", "-display", name(), layout}).status == 0;
     sync();
     return done;
 }
@@ -166,8 +160,8 @@ std::string X_server::title(Window w) const {
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display_, w, net_name, 0, 4096, False, utf8, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display_, w, net_name, 0, 4096, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
         text.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -188,8 +182,9 @@ Shot X_server::icon(Window w) const {
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(display_, w, property, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) != Success || !data)
+    if (XGetWindowProperty(display_, w, property, 0, 1 << 22, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != Success ||
+        !data)
         return best;
     // Sizes one after another: width, height, then width × height ARGB values (as longs).
     const auto* values = reinterpret_cast<const unsigned long*>(data);
@@ -322,7 +317,8 @@ Program::Program(X_server& x, const std::vector<std::string>& args,
     vars["XDG_CACHE_HOME"] = home_ + "/cache";
     vars["XDG_RUNTIME_DIR"] = home_ + "/run";
     ::mkdir((home_ + "/run").c_str(), 0700);
-    vars["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" QUOVEX_LSAN_SUPPRESSIONS;  // sanitizer builds
+    vars["LSAN_OPTIONS"] =
+        "print_suppressions=0:suppressions=" QUOVEX_LSAN_SUPPRESSIONS;  // sanitizer builds
     for (const auto& [k, v] : env) vars[k] = v;
     std::vector<std::string> entries;
     for (const auto& [k, v] : vars) entries.push_back(k + "=" + v);
@@ -338,8 +334,10 @@ Program::Program(X_server& x, const std::vector<std::string>& args,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (home_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (home_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, (home_ + "/stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (home_ + "/stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     display_owner_ = &x;
@@ -395,9 +393,13 @@ std::string Program::file(const std::string& path) const {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Program::errors() const { return file("stderr"); }
+std::string Program::errors() const {
+    return file("stderr");
+}
 
-std::string Program::output() const { return file("stdout"); }
+std::string Program::output() const {
+    return file("stdout");
+}
 
 bool write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb) {
     auto bitmap = C_Bitmap::new_bitmap(32, width, height);
@@ -412,7 +414,54 @@ bool write_picture(const std::string& path, int64_t width, int64_t height, uint3
         }
     }
     bitmap->changed();
-    return path.ends_with(".png") ? C_Png::save(bitmap, Str(path)) : C_Jpeg::save(bitmap, Str(path), 95);
+    return path.ends_with(".png") ? C_Png::save(bitmap, Str(path))
+                                  : C_Jpeg::save(bitmap, Str(path), 95);
+}
+
+Run_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    Run_result result;
+    std::vector<std::string> args_copy = args;
+    std::vector<char*> argv;
+    for (auto& a : args_copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> entries = env;
+    // The given entries first: a name that is there twice takes its first value.
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = -1;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    // Output up to the program's exit: a daemon it forks keeps the pipe open, so the end of the
+    // output is not awaited once the program itself is gone.
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    int status = 0;
+    bool exited = !started;
+    for (bool open = started; open;) {
+        pollfd ready{out[0], POLLIN, 0};
+        ::poll(&ready, 1, exited ? 0 : 50);
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n > 0) {
+            result.output.append(buffer, n);
+            continue;
+        }
+        if (n == 0 || exited) open = false;
+        if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+    }
+    ::close(out[0]);
+    if (started && !exited) waitpid(pid, &status, 0);
+    if (started && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
 }
 
 }  // namespace quovex::e2e

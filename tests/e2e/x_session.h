@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
 
@@ -92,8 +96,8 @@ public:
 
     pid_t pid() const { return pid_; }
     // Waits for the main window, whose title contains `part` ("Quovex" for any).
-    Window wait_window(const std::string& part = "Quovex", std::chrono::milliseconds timeout =
-                                                             std::chrono::milliseconds(8000));
+    Window wait_window(const std::string& part = "Quovex",
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
     // Waits for the process to end; its exit status, 128 + signal when a signal ended it, -1 when
     // it still ran after `timeout` (it is then killed).
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
@@ -102,7 +106,8 @@ public:
     // A file of the private home (e.g. "config/quovex/Vistrel.conf"); "" when there is none.
     std::string file(const std::string& path) const;
     // Presses Escape in window `w` (the user's quit) and waits for the exit: wait_exit's answer.
-    int quit_by_escape(Window w, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    int quit_by_escape(Window w,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // The most memory the process has held resident so far (VmHWM), in bytes; -1 when unknown.
     int64_t peak_memory() const;
 
@@ -116,8 +121,45 @@ private:
 // The built program, and a folder of test images made with the program's own encoders.
 std::string program_path();
 
+// Runs a program found along PATH with `args` (no shell), this process's environment plus the
+// "NAME=value" entries of `env`, and waits for it.
+struct Run_result {
+    int status = -1;     // the exit status; -1 when it could not run or a signal ended it
+    std::string output;  // stdout and stderr as written
+};
+Run_result run_program(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
+
 // A picture of one flat colour, so that a screenshot tells it from the black around it: PNG
 // when the name ends in ".png", else JPEG. False when it could not be written.
 bool write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb);
+
+// A suite with an X server of its own and a folder for its pictures, both made once for the
+// suite; a test is skipped when the machine has no Xvfb.
+class X_suite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<X_server>();
+        folder_ = std::make_unique<test_support::Temp_dir>();
+    }
+    static void TearDownTestSuite() {
+        folder_.reset();
+        server_.reset();
+    }
+    void SetUp() override {
+        if (!server_->ok()) GTEST_SKIP() << "no Xvfb with XTest on this machine";
+    }
+
+    static X_server& x() { return *server_; }
+    // A path in the suite's folder.
+    static std::string file(const std::string& name) { return folder_->path(name); }
+    static bool shows(Window w, const std::string& name) {
+        return x().title(w).find(name) != std::string::npos;
+    }
+
+private:
+    static inline std::unique_ptr<X_server> server_;
+    static inline std::unique_ptr<test_support::Temp_dir> folder_;
+};
 
 }  // namespace quovex::e2e
