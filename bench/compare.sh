@@ -83,6 +83,7 @@ large = "BM_OpenLargeJpeg"
 cold = "BM_OpenFolderUntilVisibleTilesDecoded/warm_cache:0"
 warm = "BM_OpenFolderUntilVisibleTilesDecoded/warm_cache:1"
 rows = [
+    ("big.jpg: making the window (reading settings, languages)", c(large, "window_ms"), "ms", None, ""),
     ("big.jpg: window to first picture (embedded thumbnail)", c(large, "first_picture_ms"), "ms", None, "≤ 30 ms"),
     ("big.jpg: full-quality fitted paint", c(large, "fitted_ms"), "ms", ("tjbench full decode", tj), "≤ 1.0 ×"),
     ("big.jpg: whole image decoded and painted", c(large, "full_ms"), "ms", ("djpeg full decode", dj), ""),

@@ -1,6 +1,6 @@
 // The main window end to end on Qt's offscreen platform, on real photos when given:
 //
-//   viewer_bench [--photos=DIR] [--large=FILE] [benchmark flags]
+//   viewer_bench [--photos=DIR] [--large=FILE] [--scroll-photos=N] [benchmark flags]
 //
 // or QUOVEX_BENCH_PHOTOS and QUOVEX_BENCH_LARGE; without them, 1024 × 768 JPEGs and a
 // 6000 × 4000 one are generated once under $TMPDIR/quovex-bench and kept for later runs.
@@ -40,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string g_photos;  // a folder of photos, or "" for generated ones
 std::string g_large;   // a large JPEG, or "" for a generated one
+int g_scroll_count = 2000;  // photos the scrolling benchmark goes through
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -180,31 +181,35 @@ bool fitted_ready(const Ref<C_Vistrel>& w) {
 
 void BM_OpenLargeJpeg(benchmark::State& state) {
     std::string path = large_jpeg();
-    double first = 0, fitted = 0, full = 0;
+    double create = 0, first = 0, fitted = 0, full = 0;
     for (auto _ : state) {
         use_cache("large", true);
         auto start = Clock::now();
         Ref<C_Vistrel> window = open_window(path);
+        create += ms_since(start);
+        // From here the window is there: the rest is what the user waits for.
+        auto shown = Clock::now();
         paint(window);
         pump_until(window, [&] {
             Ref<C_Image> e = window->get_current_image();
             return !e->thumb.is_none() || !e->bitmap.is_none();
         });
         paint(window);
-        first += ms_since(start);
+        first += ms_since(shown);
         pump_until(window, [&] { return fitted_ready(window); });
         paint(window);
-        fitted += ms_since(start);
+        fitted += ms_since(shown);
         state.counters["drawn_w"] = window->image_rect.width;
         window->decoder->want_full(*window->get_current_image());
         pump_until(window, [&] { return !window->get_current_image()->bitmap.is_none(); });
         paint(window);
-        full += ms_since(start);
+        full += ms_since(shown);
         state.PauseTiming();
         window->destroy();
         state.ResumeTiming();
     }
     double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = create / n;
     state.counters["first_picture_ms"] = first / n;
     state.counters["fitted_ms"] = fitted / n;
     state.counters["full_ms"] = full / n;
@@ -315,7 +320,7 @@ void BM_AllTilesOfTheFolder(benchmark::State& state) {
 BENCHMARK(BM_AllTilesOfTheFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
-    std::string folder = photo_folder(2000);
+    std::string folder = photo_folder(g_scroll_count);
     int64_t count = static_cast<int64_t>(photo_files(folder).size());
     for (auto _ : state) {
         use_cache("scroll", true);
@@ -324,20 +329,21 @@ void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
         std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
         int64_t before = resident_kib("VmRSS:");
         double step = window->view_height_px() / 4;
-        double stall = 0;
-        auto busy = [&](auto&& fn) {
+        double stall = 0, longest_paint = 0, longest_events = 0;
+        auto busy = [&](double& longest, auto&& fn) {
             auto t = Clock::now();
             fn();
-            stall = std::max(stall, ms_since(t));
+            longest = std::max(longest, ms_since(t));
+            stall = std::max(stall, longest);
         };
         auto start = Clock::now();
         for (;;) {
-            busy([&] { paint(window); });
+            busy(longest_paint, [&] { paint(window); });
             // The results come in as events, and each repaint is another: timed one by one,
             // as the event loop would run them.
             pump_until(window, [&] {
-                busy([&] { window->process_messages(); });
-                busy([&] { paint(window); });
+                busy(longest_events, [&] { window->process_messages(); });
+                busy(longest_paint, [&] { paint(window); });
                 return visible_tiles_ready(window, false);
             });
             if (window->scroll_y >= window->layout.content_height - window->view_height_px()) break;
@@ -351,6 +357,8 @@ void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
         state.counters["start_MiB"] = static_cast<double>(before) / 1024;
         state.counters["decoded_at_end"] = static_cast<double>(decoded);
         state.counters["longest_stall_ms"] = stall;
+        state.counters["longest_paint_ms"] = longest_paint;
+        state.counters["longest_events_ms"] = longest_events;
         state.counters["ms_per_photo"] = total / static_cast<double>(count);
         state.PauseTiming();
         window->destroy();
@@ -427,6 +435,8 @@ void take_own_flags(int& argc, char** argv) {
             g_photos = a.substr(9);
         } else if (a.rfind("--large=", 0) == 0) {
             g_large = a.substr(8);
+        } else if (a.rfind("--scroll-photos=", 0) == 0) {
+            g_scroll_count = std::max(1, std::atoi(a.c_str() + 16));
         } else {
             argv[kept++] = argv[i];
         }

@@ -1,6 +1,8 @@
 #include "browse/decode_work.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "formats/format_names.h"
@@ -89,6 +91,28 @@ bool from_cache(const Decode_job& job, Image_size size, Decode_result& result) {
     return true;
 }
 
+// The centre of a thumbnail with the photo's proportions. Cameras put black bars above and
+// below a 3:2 photo to fill their 160 × 120 thumbnail; cut away, they leave the picture that
+// stands in for the photo without bars that the real decode does not have.
+Pixel_buffer cropped_to(const Pixel_buffer& thumb, int64_t width, int64_t height) {
+    if (thumb.empty() || width <= 0 || height <= 0) return Pixel_buffer{};
+    double photo = static_cast<double>(width) / static_cast<double>(height);
+    double have = static_cast<double>(thumb.width) / static_cast<double>(thumb.height);
+    if (std::abs(have / photo - 1) <= 0.03) return Pixel_buffer{};
+    int64_t w = thumb.width, h = thumb.height;
+    if (have > photo) {
+        w = std::max<int64_t>(1, std::llround(static_cast<double>(h) * photo));
+    } else {
+        h = std::max<int64_t>(1, std::llround(static_cast<double>(w) / photo));
+    }
+    Pixel_buffer out = Pixel_buffer::uninitialised(w, h);
+    if (out.empty()) return out;
+    int64_t x0 = (thumb.width - w) / 2, y0 = (thumb.height - h) / 2;
+    for (int64_t y = 0; y < h; ++y)
+        std::memcpy(out.row(y), thumb.row(y0 + y) + x0 * 4, static_cast<size_t>(w) * 4);
+    return out;
+}
+
 Decode_result quick(const Decode_job& job) {
     Decode_result result;
     if (from_cache(job, native_size(job), result)) return result;
@@ -102,6 +126,8 @@ Decode_result quick(const Decode_job& job) {
         header.thumbnail.data(), static_cast<int64_t>(header.thumbnail.size()), 8, nullptr);
     // A thumbnail that decodes to nothing, or to a size no thumbnail has, is not shown.
     if (result.pixels.width > 1024 || result.pixels.height > 1024) result.pixels = Pixel_buffer{};
+    Pixel_buffer cropped = cropped_to(result.pixels, result.width, result.height);
+    if (!cropped.empty()) result.pixels = std::move(cropped);
     result.reduced = !result.pixels.empty();
     result.preliminary = !result.pixels.empty();
     return result;

@@ -109,7 +109,12 @@ bool run_encoder(Encoder& e, const Rows& bitmap, bool alpha, std::FILE* file,
                  const Png_texts& texts = {}, int level = -1) {
     if (setjmp(png_jmpbuf(e.png))) return false;
     png_init_io(e.png, file);
-    if (level >= 0) png_set_compression_level(e.png, level);
+    if (level >= 0) {
+        png_set_compression_level(e.png, level);
+        // A fast write: the Sub filter alone costs a subtraction a byte and still lets
+        // photographs compress.
+        if (level <= 1) png_set_filter(e.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_set_IHDR(e.png, e.info, static_cast<png_uint_32>(bitmap.width),
                  static_cast<png_uint_32>(bitmap.height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

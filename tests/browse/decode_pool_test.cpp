@@ -193,12 +193,20 @@ TEST(DecodePool, ResultsWakeTheOwnerOnceUntilTaken) {
     Decode_pool pool(2, rec.work(), [&] { ++wakes; });
     pool.pause();
     for (const char* p : {"a", "b", "c"}) pool.request(job(p, Decode_lane::VISIBLE, 0));
+    // The worker wakes the owner after it has let go of the queue, so a wake may come just
+    // after the pool went idle.
+    auto wait_for_wakes = [&](int n) {
+        for (int i = 0; i < 5000 && wakes < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     pool.resume();
     ASSERT_TRUE(pool.wait_idle(5000));
+    wait_for_wakes(1);
     EXPECT_EQ(wakes, 1);  // the first result woke it; the others joined the waiting batch
     EXPECT_EQ(pool.take_results().size(), 3u);
     pool.request(job("d", Decode_lane::VISIBLE, 0));
     ASSERT_TRUE(pool.wait_idle(5000));
+    wait_for_wakes(2);
     EXPECT_EQ(wakes, 2);
 }
 

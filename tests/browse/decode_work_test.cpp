@@ -10,6 +10,7 @@
 #include "formats/exif_fixture.h"
 #include "formats/image_fixtures.h"
 #include "formats/thumbnail_cache.h"
+#include "framework/colors.h"
 #include "support/temp_dir.h"
 
 namespace quovex {
@@ -61,6 +62,20 @@ TEST_F(DecodeWork, TheQuickLookShowsTheEmbeddedThumbnailAsAStandIn) {
     EXPECT_EQ(r.pixels.height, 120);
     EXPECT_EQ(r.width, 1600);  // the header came with it
     EXPECT_EQ(r.orientation, 1);
+}
+
+TEST_F(DecodeWork, BlackBarsOfAThumbnailInAnotherShapeAreCutAway) {
+    // A 3:2 photo whose camera filled its 160 × 120 thumbnail with bars above and below.
+    auto thumb = C_Bitmap::new_bitmap(32, 160, 120);  // black
+    for (int64_t y = 6; y < 114; ++y)
+        for (int64_t x = 0; x < 160; ++x) thumb->set_pixel(x, y, C_Colors::GREEN);
+    std::string path = photo("bars.jpg", 1500, 1000, test_support::jpeg_bytes(thumb, dir));
+    Decode_result r = run(path, Decode_kind::QUICK, 300, 200);
+    ASSERT_EQ(r.pixels.width, 160);
+    EXPECT_EQ(r.pixels.height, 107);
+    Ref<C_Bitmap> seen = C_Bitmap::adopt(std::move(r.pixels));
+    for (int64_t y : {1, 53, 105})  // no bar left, top to bottom
+        EXPECT_GT(seen->pixel(80, y) & 0xFF00, 0xA000) << y;
 }
 
 TEST_F(DecodeWork, WithoutAUsableEmbeddedThumbnailTheRealDecodeStillComes) {
