@@ -11,6 +11,8 @@ namespace quovex {
 
 namespace {
 
+constexpr int64_t kAfterEmptyTiles = int64_t{1} << 40;
+
 bool covers(const Ref<C_Bitmap>& b, int64_t box_width, int64_t box_height) {
     return !b.is_none() && box_width <= b->width() + 1 && box_height <= b->height() + 1;
 }
@@ -96,6 +98,9 @@ bool Entry_decoder::want_tile(C_Image& entry, int64_t box_width, int64_t box_hei
         pool_.request(job);
         return false;
     }
+    // Tiles that show nothing yet go before tiles that show a stand-in, each top to bottom:
+    // every tile has a picture as soon as it can.
+    if (!entry.thumb.is_none()) order += kAfterEmptyTiles;
     Decode_job job = job_for(entry, Decode_kind::TILE, lane, order, box_width, box_height);
     job.check_cache = !entry.quick_done;
     job.draw_width = draw_width;

@@ -33,8 +33,9 @@ public:
     void end_round() { pool_.end_round(); }
 
     // A tile of box_width × box_height pixels: first the quick picture (cache, embedded
-    // thumbnail), then the tile's own decode, whole or reduced as the box asks. True when the
-    // entry already has what the tile needs (or cannot be decoded) and nothing was asked.
+    // thumbnail), then the tile's own decode, whole or reduced as the box asks; in its lane,
+    // tiles without any picture go before those that show a stand-in. True when the entry
+    // already has what the tile needs (or cannot be decoded) and nothing was asked.
     // `draw_width` × `draw_height` is the tile as drawn, in whole pixels (0: not known): the
     // workers then also resample the picture to it.
     bool want_tile(C_Image& entry, int64_t box_width, int64_t box_height, Decode_lane lane,

@@ -113,8 +113,12 @@ TEST_F(Decoding, TheEmbeddedThumbnailShowsFirstAndTheRealDecodeReplacesIt) {
     EXPECT_TRUE(a->thumb_preliminary);
     EXPECT_EQ(a->thumb->width(), 160);
     for (int64_t i : {1, 2}) EXPECT_TRUE(window->images.get(i)->thumb.is_none()) << i;
-    // Painted from the stand-in at once.
+    // Painted from the stand-in at once; the real decodes go to the tiles that show nothing
+    // first.
+    pool().pause();
     window->pb->paint_now();
+    EXPECT_EQ(queued_of(Decode_lane::VISIBLE), names({1, 2, 0}));
+    pool().resume();
     const rect& p = a->place;
     EXPECT_NE(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2),
                                         static_cast<int64_t>(p.y + p.height / 2)) &
