@@ -33,9 +33,6 @@ now_ms() { date +%s%3N; }
 
 echo "photos: $N in $PHOTOS; large: $LARGE" >&2
 
-# libjpeg-turbo in memory, to BGRX as we decode: megapixels per second over two seconds.
-TJ_MPIX=$(tjbench "$LARGE" -bgrx -nowrite -quiet -benchtime 2 -warmup 1 2>/dev/null |
-  awk '/^BGRX/ {print $NF}' | tail -1)
 LARGE_MPIX=$(python3 - "$LARGE" <<'EOF'
 import struct, sys
 d = open(sys.argv[1], 'rb').read()
@@ -48,14 +45,21 @@ while i < len(d):
     i += 2 + struct.unpack('>H', d[i + 2:i + 4])[0]
 EOF
 )
-TJ_MS=$(python3 -c "print(round($LARGE_MPIX / $TJ_MPIX * 1000, 1))")
-
-# djpeg from the file: the best of five.
-DJ_MS=999999
-for _ in 1 2 3 4 5; do
-  t0=$(now_ms); djpeg -outfile /dev/null "$LARGE"; t=$(( $(now_ms) - t0 ))
-  (( t < DJ_MS )) && DJ_MS=$t
-done
+# libjpeg-turbo in memory, to BGRX as we decode (megapixels per second over two seconds), and
+# djpeg from the file (the best of five). Both are taken before and after our run and
+# averaged: on a shared machine the load changes while the benchmarks run.
+references() {
+  local mpix dj=999999 t0 t
+  mpix=$(tjbench "$LARGE" -bgrx -nowrite -quiet -benchtime 2 -warmup 1 2>/dev/null |
+    awk '/^BGRX/ {print $NF}' | tail -1)
+  for _ in 1 2 3 4 5; do
+    t0=$(now_ms); djpeg -outfile /dev/null "$LARGE"; t=$(( $(now_ms) - t0 ))
+    (( t < dj )) && dj=$t
+  done
+  echo "$(python3 -c "print(round($LARGE_MPIX / $mpix * 1000, 1))") $dj"
+}
+read -r TJ1 DJ1 < <(references)
+LOAD1=$(cut -d' ' -f1 /proc/loadavg)
 
 # vipsthumbnail over the folder: one process with one thread, then two such processes.
 mkdir -p "$WORK/v1" "$WORK/v2"
@@ -70,6 +74,11 @@ V2_MS=$(python3 -c "print(round(($(now_ms) - $t0) / $N, 1))")
 # Ours.
 "$BENCH" --photos="$PHOTOS" --large="$LARGE" --benchmark_format=json >"$WORK/quovex.json" 2>"$WORK/quovex.log" ||
   { cat "$WORK/quovex.log" >&2; exit 1; }
+read -r TJ2 DJ2 < <(references)
+LOAD2=$(cut -d' ' -f1 /proc/loadavg)
+TJ_MS=$(python3 -c "print(round(($TJ1 + $TJ2) / 2, 1))")
+DJ_MS=$(python3 -c "print(round(($DJ1 + $DJ2) / 2, 1))")
+echo "tjbench ${TJ1} / ${TJ2} ms, djpeg ${DJ1} / ${DJ2} ms (before / after our run); load ${LOAD1} / ${LOAD2}"
 
 python3 - "$WORK/quovex.json" "$TJ_MS" "$DJ_MS" "$V1_MS" "$V2_MS" "$N" <<'EOF'
 import json, sys

@@ -1,10 +1,6 @@
 #include "browse/decode_pool.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <tuple>
 
@@ -167,12 +163,6 @@ size_t Decode_pool::next_index() const {
 }
 
 void Decode_pool::worker() {
-    // Below the window's thread: a paint (and the painting threads Qt starts for it) never
-    // waits behind a decode for a processor.
-    errno = 0;
-    int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(19, now + 5));
     for (;;) {
         Decode_job job;
         std::shared_ptr<std::atomic<bool>> cancel;

@@ -150,17 +150,32 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int eighth
     // what arrived, so all of them are worth decoding.
     bool cut_before_rows = d.trap.cut_short;
     bool inverted = cmyk && d.info.saw_Adobe_marker;
+    // A whole row of blocks (an iMCU row) per call: libjpeg decodes that much at once anyway,
+    // and asking row by row cost a tenth of the time of a large photo.
+    constexpr int kMaxBatch = 32;
+    int batch = std::clamp(d.info.max_v_samp_factor * d.info.min_DCT_scaled_size, 1, kMaxBatch);
+    JSAMPROW rows[kMaxBatch];
     while (d.info.output_scanline < d.info.output_height) {
-        if ((d.info.output_scanline & 63) == 0 && cancel_requested(d)) {
+        if (cancel_requested(d)) {
             d.cancelled = true;
             return false;
         }
-        JSAMPROW row = out.row(d.info.output_scanline);
-        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) break;
-        if (cmyk) cmyk_to_bgra(row, d.info.output_width, inverted);
-        ++d.rows_done;
+        JDIMENSION first = d.info.output_scanline;
+        int want = static_cast<int>(
+            std::min<JDIMENSION>(static_cast<JDIMENSION>(batch), d.info.output_height - first));
+        for (int k = 0; k < want; ++k) rows[k] = out.row(first + static_cast<JDIMENSION>(k));
+        JDIMENSION got = jpeg_read_scanlines(&d.info, rows, static_cast<JDIMENSION>(want));
+        if (got == 0) break;
+        if (cmyk)
+            for (JDIMENSION k = 0; k < got; ++k)
+                cmyk_to_bgra(rows[k], d.info.output_width, inverted);
         // A cut baseline file goes on with made-up grey rows; black says "missing" better.
-        if (d.trap.cut_short && !cut_before_rows) return true;
+        // The cut shows in the first row of the block row that ran out, as when read alone.
+        if (d.trap.cut_short && !cut_before_rows) {
+            ++d.rows_done;
+            return true;
+        }
+        d.rows_done += got;
     }
     jpeg_finish_decompress(&d.info);
     return d.rows_done > 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/colors.h"
+#include "native/memory.h"
 
 namespace quovex {
 
@@ -67,6 +68,8 @@ Pixel_buffer Pixel_buffer::uninitialised(int64_t width, int64_t height) {
     }
     out.width = width;
     out.height = height;
+    // A photo's pixels are tens of megabytes, written once from end to end.
+    native::prefer_huge_pages(out.pixels.get(), static_cast<size_t>(width * height) * 4);
     return out;
 }
 
