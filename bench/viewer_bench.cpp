@@ -1,27 +1,50 @@
-// The main window end to end on Qt's offscreen platform: a large JPEG from the command line to
-// its first fitted paint; a folder of 1,000 photos until every visible tile is decoded; and the
-// peak memory while a folder of 2,000 photos scrolls from top to bottom.
+// The main window end to end on Qt's offscreen platform, on real photos when given:
 //
-// The photo folders are generated once under $TMPDIR/quovex-bench (1024 × 768 JPEGs with
-// camera-like proportions) and kept for later runs.
+//   viewer_bench [--photos=DIR] [--large=FILE] [--scroll-photos=N] [benchmark flags]
+//
+// or QUOVEX_BENCH_PHOTOS and QUOVEX_BENCH_LARGE; without them, 1024 × 768 JPEGs and a
+// 6000 × 4000 one are generated once under $TMPDIR/quovex-bench and kept for later runs.
+//
+// Measured: a large JPEG from the command line to its first painted picture (the embedded
+// thumbnail), to the full-quality fitted paint and to the whole image; a folder of photos until
+// every visible tile shows a picture and until every one has its real decode, with a cold and
+// a warm thumbnail cache; the workers' throughput over all tiles of the folder; scrolling a
+// folder of 2,000 photos top to bottom (the longest the main thread was busy at once, and the
+// peak memory); and DOWN through the large photos of the folder.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "browse/decode_work.h"
 #include "formats/jpeg.h"
+#include "formats/probe.h"
 #include "framework/bitmap.h"
 #include "native/application.h"
 #include "native/system.h"
+#include "native/window.h"
 #include "viewer/vistrel.h"
 
 namespace {
 
 using namespace quovex;
+using Clock = std::chrono::steady_clock;
+
+std::string g_photos;  // a folder of photos, or "" for generated ones
+std::string g_large;   // a large JPEG, or "" for a generated one
+int g_scroll_count = 2000;  // photos the scrolling benchmark goes through
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 std::string bench_root() {
     const char* tmp = std::getenv("TMPDIR");
@@ -38,6 +61,7 @@ Ref<C_Bitmap> gradient(int64_t w, int64_t h, int64_t seed) {
 }
 
 std::string large_jpeg() {
+    if (!g_large.empty()) return g_large;
     std::string path = bench_root() + "/large/photo_6000x4000.jpg";
     if (!std::filesystem::exists(path)) {
         std::filesystem::create_directories(bench_root() + "/large");
@@ -46,7 +70,19 @@ std::string large_jpeg() {
     return path;
 }
 
-std::string photo_folder(int count) {
+std::vector<std::string> photo_files(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (ext == ".jpg" || ext == ".jpeg")
+            out.push_back(std::filesystem::absolute(e.path()).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string generated_folder(int count) {
     std::string folder = bench_root() + "/photos" + std::to_string(count);
     std::string marker = folder + "/.complete";
     if (std::filesystem::exists(marker)) return folder;
@@ -61,6 +97,32 @@ std::string photo_folder(int count) {
     return folder;
 }
 
+// A folder of `count` photos: the given photos (linked again under new names when there are
+// fewer), else generated ones.
+std::string photo_folder(int count) {
+    if (g_photos.empty()) return generated_folder(count);
+    std::vector<std::string> files = photo_files(g_photos);
+    if (static_cast<int>(files.size()) == count) return g_photos;
+    std::string folder = bench_root() + "/linked" + std::to_string(count);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count && !files.empty(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/P%05d.jpg", i);
+        std::filesystem::create_symlink(files[static_cast<size_t>(i) % files.size()],
+                                        folder + name);
+    }
+    return folder;
+}
+
+// A thumbnail cache of its own: `fresh` empties it first (a cold cache).
+void use_cache(const std::string& name, bool fresh) {
+    std::string cache = bench_root() + "/cache-" + name;
+    if (fresh) std::filesystem::remove_all(cache);
+    std::filesystem::create_directories(cache);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+}
+
 Ref<C_Vistrel> open_window(const std::string& argument) {
     native::set_arguments(DynAStr{Str("quovex"), Str(argument)});
     return C_Vistrel::create();
@@ -71,12 +133,30 @@ void paint(const Ref<C_Vistrel>& w) {
     w->pb->paint_now();
 }
 
-// Every laid-out entry in view has pixels to draw.
-bool visible_tiles_decoded(const Ref<C_Vistrel>& w) {
+// Lets the workers' results in (they arrive as events) until `done`, at most `ms`.
+template <typename F>
+bool pump_until(const Ref<C_Vistrel>& w, F done, double ms = 60000) {
+    auto start = Clock::now();
+    while (!done()) {
+        if (ms_since(start) > ms) return false;
+        w->process_messages();
+        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+void lay_out(const Ref<C_Vistrel>& w, int64_t count) {
+    while (w->images.count() < count || w->layout.built < w->images.count())
+        w->deliver(event::TIMER, w->timer_1);
+}
+
+// Every laid-out entry in view has pixels to draw; `real`: its own decode, not a stand-in.
+bool visible_tiles_ready(const Ref<C_Vistrel>& w, bool real) {
     rect view{0, w->scroll_y, w->view_width_px(), w->view_height_px()};
     for (const auto& e : w->images) {
-        if (e->place.height <= 0 || !intersects(e->place, view)) continue;
+        if (e->place.height <= 0 || !intersects(e->place, view) || e->load_failed) continue;
         if (e->bitmap.is_none() && e->thumb.is_none() && e->gif.is_none()) return false;
+        if (real && e->bitmap.is_none() && e->gif.is_none() && e->thumb_preliminary) return false;
     }
     return true;
 }
@@ -89,89 +169,286 @@ int64_t resident_kib(const char* field) {
     return 0;
 }
 
-void BM_OpenLargeJpegToFittedPaint(benchmark::State& state) {
+// The fitted view has its final pixels: the whole image, or a decode at least the fitted size.
+bool fitted_ready(const Ref<C_Vistrel>& w) {
+    Ref<C_Image> e = w->get_current_image();
+    if (!e->bitmap.is_none()) return true;
+    if (e->thumb.is_none() || e->thumb_preliminary || e->width <= 0) return false;
+    int64_t bw = 0, bh = 0;
+    w->fitted_box(*e, bw, bh);
+    return e->thumb->width() >= bw && e->thumb->height() >= bh;
+}
+
+void BM_OpenLargeJpeg(benchmark::State& state) {
     std::string path = large_jpeg();
+    double create = 0, first = 0, fitted = 0, full = 0;
     for (auto _ : state) {
+        use_cache("large", true);
+        auto start = Clock::now();
         Ref<C_Vistrel> window = open_window(path);
+        create += ms_since(start);
+        // From here the window is there: the rest is what the user waits for.
+        auto shown = Clock::now();
         paint(window);
-        benchmark::DoNotOptimize(window->image_rect);
-        state.counters["view_w"] = window->view_width_px();
+        pump_until(window, [&] {
+            Ref<C_Image> e = window->get_current_image();
+            return !e->thumb.is_none() || !e->bitmap.is_none();
+        });
+        paint(window);
+        first += ms_since(shown);
+        pump_until(window, [&] { return fitted_ready(window); });
+        paint(window);
+        fitted += ms_since(shown);
         state.counters["drawn_w"] = window->image_rect.width;
+        window->decoder->want_full(*window->get_current_image());
+        pump_until(window, [&] { return !window->get_current_image()->bitmap.is_none(); });
+        paint(window);
+        full += ms_since(shown);
         state.PauseTiming();
         window->destroy();
         state.ResumeTiming();
     }
+    double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = create / n;
+    state.counters["first_picture_ms"] = first / n;
+    state.counters["fitted_ms"] = fitted / n;
+    state.counters["full_ms"] = full / n;
 }
-BENCHMARK(BM_OpenLargeJpegToFittedPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenLargeJpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The same, on until the whole image is decoded and drawn (ready for 1:1 and panning).
-void BM_OpenLargeJpegToFullPaint(benchmark::State& state) {
-    std::string path = large_jpeg();
-    for (auto _ : state) {
-        Ref<C_Vistrel> window = open_window(path);
-        paint(window);
-        window->process_messages();
-        paint(window);
-        benchmark::DoNotOptimize(window->get_current_image()->bitmap);
-        state.PauseTiming();
-        window->destroy();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_OpenLargeJpegToFullPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
-
+// A folder until every visible tile shows a picture, then until each has its real decode; the
+// same folder again with the cache the first visit filled.
 void BM_OpenFolderUntilVisibleTilesDecoded(benchmark::State& state) {
     std::string folder = photo_folder(1000);
-    int64_t paints = 0;
+    int64_t count = static_cast<int64_t>(photo_files(folder).size());
+    bool warm = state.range(0) == 1;
+    double layout_ms = 0, first_ms = 0, real_ms = 0, stall = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (warm) {
+            // Filled by a first visit that is not timed.
+            use_cache("folder", true);
+            Ref<C_Vistrel> visit = open_window(folder);
+            lay_out(visit, count);
+            paint(visit);
+            pump_until(visit, [&] {
+                paint(visit);
+                return visible_tiles_ready(visit, true) && visit->decoder->idle();
+            });
+            visit->destroy();
+        } else {
+            use_cache("folder", true);
+        }
+        state.ResumeTiming();
+        auto start = Clock::now();
         Ref<C_Vistrel> window = open_window(folder);
-        while (window->images.count() < 1000 || window->layout.built < window->images.count())
-            window->deliver(event::TIMER, window->timer_1);
-        do {
-            paint(window);
-            ++paints;
-        } while (!visible_tiles_decoded(window));
+        lay_out(window, count);
+        layout_ms += ms_since(start);
+        auto shown = Clock::now();
+        auto t = Clock::now();
+        paint(window);
+        stall = std::max(stall, ms_since(t));
+        auto painted = [&](bool real) {
+            return pump_until(window, [&] {
+                auto p = Clock::now();
+                paint(window);
+                stall = std::max(stall, ms_since(p));
+                return visible_tiles_ready(window, real);
+            });
+        };
+        painted(false);
+        first_ms += ms_since(shown);
+        painted(true);
+        real_ms += ms_since(shown);
         state.PauseTiming();
         window->destroy();
         state.ResumeTiming();
     }
-    state.counters["paints"] = benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
+    double n = static_cast<double>(state.iterations());
+    state.counters["photos"] = static_cast<double>(count);
+    state.counters["layout_ms"] = layout_ms / n;
+    state.counters["first_pictures_ms"] = first_ms / n;
+    state.counters["real_decodes_ms"] = real_ms / n;
+    state.counters["longest_paint_ms"] = stall;
 }
-BENCHMARK(BM_OpenFolderUntilVisibleTilesDecoded)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFolderUntilVisibleTilesDecoded)
+    ->ArgName("warm_cache")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
-void BM_PeakMemoryScrollingTwoThousandPhotos(benchmark::State& state) {
-    std::string folder = photo_folder(2000);
+// The real decodes of every tile of the folder (cold cache, written as it goes), on the
+// workers as the views run them, timed from the first to the last.
+void BM_AllTilesOfTheFolder(benchmark::State& state) {
+    std::string folder = photo_folder(1000);
+    int64_t count = static_cast<int64_t>(photo_files(folder).size());
+    double per_photo = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        use_cache("throughput", true);
         Ref<C_Vistrel> window = open_window(folder);
-        while (window->images.count() < 2000 || window->layout.built < window->images.count())
-            window->deliver(event::TIMER, window->timer_1);
+        lay_out(window, count);
+        state.ResumeTiming();
+        auto start = Clock::now();
+        Decode_pool& pool = window->decoder->pool();
+        for (int64_t i = 0; i < window->images.count(); ++i) {
+            const Ref<C_Image>& e = window->images.get(i);
+            Decode_job job;
+            job.path = e->file_name.text();
+            job.kind = Decode_kind::TILE;
+            job.lane = Decode_lane::VISIBLE;
+            job.order = i;
+            job.box_width = std::max<int64_t>(1, static_cast<int64_t>(e->place.width - 2));
+            job.box_height = std::max<int64_t>(1, static_cast<int64_t>(e->place.height - 2));
+            job.width = e->width;
+            job.height = e->height;
+            job.cache_root = window->decoder->cache_root();
+            pool.request(job);
+        }
+        pool.wait_idle(3600 * 1000);
+        per_photo += ms_since(start) / static_cast<double>(count);
+        state.PauseTiming();
+        pool.take_results();
+        window->destroy();
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_photo"] = per_photo / static_cast<double>(state.iterations());
+    state.counters["workers"] = Decode_pool::default_threads();
+}
+BENCHMARK(BM_AllTilesOfTheFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
+    std::string folder = photo_folder(g_scroll_count);
+    int64_t count = static_cast<int64_t>(photo_files(folder).size());
+    for (auto _ : state) {
+        use_cache("scroll", true);
+        Ref<C_Vistrel> window = open_window(folder);
+        lay_out(window, count);
         std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
         int64_t before = resident_kib("VmRSS:");
         double step = window->view_height_px() / 4;
+        double stall = 0, longest_paint = 0, longest_events = 0;
+        auto busy = [&](double& longest, auto&& fn) {
+            auto t = Clock::now();
+            fn();
+            longest = std::max(longest, ms_since(t));
+            stall = std::max(stall, longest);
+        };
+        auto start = Clock::now();
         for (;;) {
-            do paint(window);
-            while (!visible_tiles_decoded(window));
+            busy(longest_paint, [&] { paint(window); });
+            // The results come in as events, and each repaint is another: timed one by one,
+            // as the event loop would run them.
+            pump_until(window, [&] {
+                busy(longest_events, [&] { window->process_messages(); });
+                busy(longest_paint, [&] { paint(window); });
+                return visible_tiles_ready(window, false);
+            });
             if (window->scroll_y >= window->layout.content_height - window->view_height_px()) break;
             window->scroll_y = std::min(window->scroll_y + step,
                                         window->layout.content_height - window->view_height_px());
         }
+        double total = ms_since(start);
         int64_t decoded = 0;
         for (const auto& e : window->images) decoded += e->bitmap.is_none() && e->thumb.is_none() ? 0 : 1;
         state.counters["peak_MiB"] = static_cast<double>(resident_kib("VmHWM:")) / 1024;
         state.counters["start_MiB"] = static_cast<double>(before) / 1024;
         state.counters["decoded_at_end"] = static_cast<double>(decoded);
-        state.counters["content_px"] = window->layout.content_height;
+        state.counters["longest_stall_ms"] = stall;
+        state.counters["longest_paint_ms"] = longest_paint;
+        state.counters["longest_events_ms"] = longest_events;
+        state.counters["ms_per_photo"] = total / static_cast<double>(count);
         state.PauseTiming();
         window->destroy();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PeakMemoryScrollingTwoThousandPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollTwoThousandPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// DOWN through the 24 MP photos of the folder: each step from the key to the next photo's
+// fitted picture painted, with the user looking at each photo long enough for the
+// neighbours to be read ahead.
+void BM_StepDownThroughLargePhotos(benchmark::State& state) {
+    std::string folder = bench_root() + "/large-steps";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    int n = 0;
+    std::vector<std::string> sources =
+        g_photos.empty() ? std::vector<std::string>{} : photo_files(g_photos);
+    for (const auto& f : sources) {
+        Image_size size = probe_file(Str(f));
+        if (size.width * size.height < 20'000'000) continue;
+        std::filesystem::create_symlink(
+            f, folder + "/" + std::filesystem::path(f).filename().string());
+        if (++n == 20) break;
+    }
+    for (; n < 5; ++n)
+        std::filesystem::copy_file(large_jpeg(), folder + "/gen" + std::to_string(n) + ".jpg");
+    std::vector<std::string> files = photo_files(folder);
+    std::vector<double> steps;
+    for (auto _ : state) {
+        use_cache("steps", true);
+        Ref<C_Vistrel> window = open_window(files.front());
+        lay_out(window, static_cast<int64_t>(files.size()));
+        pump_until(window, [&] {
+            paint(window);
+            return fitted_ready(window) && window->decoder->idle();
+        });
+        for (size_t i = 1; i < files.size(); ++i) {
+            auto start = Clock::now();
+            St_key_info down;
+            down.key = vk::DOWN;
+            window->window_key(down);
+            paint(window);
+            pump_until(window, [&] { return fitted_ready(window); });
+            paint(window);
+            steps.push_back(ms_since(start));
+            pump_until(window, [&] {
+                paint(window);
+                return window->decoder->idle();
+            });
+        }
+        state.PauseTiming();
+        window->destroy();
+        state.ResumeTiming();
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["steps"] = static_cast<double>(steps.size());
+    state.counters["median_step_ms"] = steps.empty() ? 0 : steps[steps.size() / 2];
+    state.counters["longest_step_ms"] = steps.empty() ? 0 : steps.back();
+}
+BENCHMARK(BM_StepDownThroughLargePhotos)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// Takes --photos= and --large= off the command line; the rest is Google Benchmark's.
+void take_own_flags(int& argc, char** argv) {
+    if (const char* p = std::getenv("QUOVEX_BENCH_PHOTOS")) g_photos = p;
+    if (const char* l = std::getenv("QUOVEX_BENCH_LARGE")) g_large = l;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--photos=", 0) == 0) {
+            g_photos = a.substr(9);
+        } else if (a.rfind("--large=", 0) == 0) {
+            g_large = a.substr(8);
+        } else if (a.rfind("--scroll-photos=", 0) == 0) {
+            g_scroll_count = std::max(1, std::atoi(a.c_str() + 16));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    take_own_flags(argc, argv);
     // Settings of our own, with the window placed at 1200 × 750 points (1600 × 1000 pixels at
     // 96 ppi) before anything opens, as a returning user's window would be.
     std::string config = bench_root() + "/config";
@@ -179,6 +456,7 @@ int main(int argc, char** argv) {
     std::ofstream(config + "/quovex/Vistrel.conf")
         << "[Main]\nWidth=s:1200\nHeight=s:750\nCWidth=s:1200\nCHeight=s:750\nLeft=s:0\nTop=s:0\n";
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    use_cache("default", false);
     quovex::native::create_application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,16 @@ void C_Image::release_images() {
     bitmap = Ref<C_Bitmap>();
     gif = Ref<C_Gif>();
     thumb = Ref<C_Bitmap>();
+    thumb_preliminary = false;
+}
+
+int64_t C_Image::decoded_bytes() const {
+    auto bytes = [](const Ref<C_Bitmap>& b) {
+        return b.is_none() ? 0 : b->width() * b->height() * 4;
+    };
+    int64_t total = bytes(bitmap) + bytes(thumb);
+    if (!gif.is_none()) total += gif->width() * gif->height() * 4;
+    return total;
 }
 
 Ref<C_Image> C_Image::copy_entry() {

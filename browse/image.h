@@ -32,6 +32,13 @@ public:
     Ref<C_Bitmap> bitmap;
     Ref<C_Gif> gif;
     Ref<C_Bitmap> thumb;
+    // The thumb only stands in (the embedded EXIF thumbnail, or a cached thumbnail smaller
+    // than the tile) until the real decode replaces it.
+    bool thumb_preliminary = false;
+    // The quick look (thumbnail cache, embedded thumbnail) has been taken for this entry.
+    bool quick_done = false;
+    // The EXIF orientation as read, 1 to 8 (0: not given); not applied to the pixels.
+    int64_t orientation = 0;
     int64_t width = 0, height = 0;
     int64_t shown_width = 0, shown_height = 0;
     // Display state: requested, and already applied to `bitmap`.
@@ -51,6 +58,8 @@ public:
     void release_images();
     // Whether any decode is held: the bitmap, the GIF or the reduced thumb.
     bool decoded() const { return !bitmap.is_none() || !gif.is_none() || !thumb.is_none(); }
+    // Bytes of decoded pixels held: the bitmap, the thumb and the GIF's canvas.
+    int64_t decoded_bytes() const;
 };
 
 // The file's size and dates, read afresh: one stat of the file.

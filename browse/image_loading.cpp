@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "browse/decode_work.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
-#include "framework/form.h"
-#include "runtime/localize_str.h"
 #include "formats/probe.h"
+#include "framework/form.h"
 #include "runtime/file_path.h"
+#include "runtime/localize_str.h"
 
 namespace quovex {
 
@@ -64,20 +65,15 @@ void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
     if (entry.bitmap.is_none() || entry.needs_full_load) {
         Str ext = format_extension(entry.file_name);
         bool reducible = ext == ".jpg" || ext == ".png";
-        if (!reducible || entry.width / 2 < box_width || entry.height / 2 < box_height) {
+        if (!reducible ||
+            tile_takes_whole_image(entry.width, entry.height, box_width, box_height)) {
             load_image(entry);
         } else {
-            int64_t d = 2;
-            for (int64_t candidate : {8, 4, 2}) {
-                if (entry.width / candidate >= box_width && entry.height / candidate >= box_height) {
-                    d = candidate;
-                    break;
-                }
-            }
+            reduce_size reduce = tile_reduction(entry.width, entry.height, box_width, box_height);
+            int64_t d = reduce_divisor(reduce);
             bool good_enough = !entry.thumb.is_none() && entry.thumb->width() >= entry.width / d &&
                                entry.thumb->height() >= entry.height / d;
             if (!good_enough) {
-                reduce_size reduce = d == 8 ? reduce_size::EIGH : d == 4 ? reduce_size::QUAR : reduce_size::HALF;
                 entry.thumb = load_bitmap_file(entry.file_name, reduce);
                 if (!entry.thumb.is_none() && !entry.thumb->empty()) {
                     flatten_on_black(*entry.thumb);

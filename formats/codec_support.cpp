@@ -1,6 +1,11 @@
 #include "formats/codec_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -55,6 +60,38 @@ Ref<C_Memory_stream_contig> read_image_file(const Str& file_name) {
     } catch (const std::bad_alloc&) {
         return C_Memory_stream_contig::create();
     }
+}
+
+bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uint8_t>& out) {
+    out.clear();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= max_bytes;
+    if (ok) {
+        try {
+            out.resize(static_cast<size_t>(st.st_size));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    size_t done = 0;
+    while (ok && done < out.size()) {
+        ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // a file that shrank meanwhile ends early
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    if (!ok) {
+        out.clear();
+        return false;
+    }
+    out.resize(done);
+    return true;
 }
 
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height) {

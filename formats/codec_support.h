@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "framework/bitmap.h"
 #include "runtime/enum_names.h"
@@ -63,6 +65,10 @@ constexpr int64_t kMaxImageFileBytes = 4 * kPixelBudget + (int64_t{64} << 20);
 // The whole file in memory, or an empty stream when it cannot be read, is larger than
 // kMaxImageFileBytes or does not fit in memory.
 Ref<C_Memory_stream_contig> read_image_file(const Str& file_name);
+
+// The whole file as plain bytes, for code on any thread: false (and `out` empty) when it cannot
+// be read, is not a regular file or is larger than `max_bytes`.
+bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uint8_t>& out);
 
 // An opaque black 32-bit bitmap of that size, or NONE outside the budget or out of memory.
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height);

@@ -68,18 +68,29 @@ Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce) {
     return {};
 }
 
+namespace {
+
+// Weights each colour byte of a row by its pixel's alpha and makes alpha 255.
+void flatten_row(uint8_t* p, int64_t width) {
+    for (int64_t x = 0; x < width; ++x, p += 4) {
+        unsigned alpha = p[3];
+        if (alpha == 255) continue;
+        for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * alpha + 127) / 255);
+        p[3] = 255;
+    }
+}
+
+}  // namespace
+
 void flatten_on_black(C_Bitmap& bitmap) {
     if (bitmap.empty()) return;
-    for (int64_t y = 0; y < bitmap.height(); ++y) {
-        uint8_t* p = bitmap.row(y);
-        for (int64_t x = 0; x < bitmap.width(); ++x, p += 4) {
-            unsigned alpha = p[3];
-            if (alpha == 255) continue;
-            for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * alpha + 127) / 255);
-            p[3] = 255;
-        }
-    }
+    for (int64_t y = 0; y < bitmap.height(); ++y) flatten_row(bitmap.row(y), bitmap.width());
     bitmap.changed();
+}
+
+void flatten_on_black(Pixel_buffer& pixels) {
+    if (pixels.empty()) return;
+    for (int64_t y = 0; y < pixels.height; ++y) flatten_row(pixels.row(y), pixels.width);
 }
 
 bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name) {

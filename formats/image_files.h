@@ -16,6 +16,7 @@ Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce);
 // Redraws the bitmap onto opaque black in place: each colour byte is weighted by the pixel's
 // alpha and alpha becomes 255, so what a viewer shows no longer depends on the background.
 void flatten_on_black(C_Bitmap& bitmap);
+void flatten_on_black(Pixel_buffer& pixels);
 
 // ".bmp", JPEG (quality 80, under any of its extensions), ".png" and ".webp" (lossy, quality
 // 80). Any other extension, ".gif" among them, writes nothing and returns false, as does an

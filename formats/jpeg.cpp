@@ -1,6 +1,7 @@
 #include "formats/jpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 
@@ -61,20 +62,31 @@ void install_trap(Error_trap& trap) {
     trap.cut_short = false;
 }
 
-void limit_scans(j_common_ptr info) {
-    auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
-    if (info->is_decompressor && decoder->input_scan_number > kMaxScans) {
-        info->err->msg_code = JERR_NOTIMPL;
-        info->err->error_exit(info);
-    }
-}
-
 struct Decoder {
     jpeg_decompress_struct info;
     Error_trap trap;
     jpeg_progress_mgr progress;
+    const std::atomic<bool>* cancel;
     int64_t rows_done;
+    bool cancelled;
 };
+
+bool cancel_requested(const Decoder& d) {
+    return d.cancel && d.cancel->load(std::memory_order_relaxed);
+}
+
+// Called by libjpeg between passes over the data; a progressive file is read here in full
+// before its first row, so this is also where a cancelled decode of one stops early.
+void watch_progress(j_common_ptr info) {
+    auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+    auto* d = reinterpret_cast<Decoder*>(decoder);  // info is the first member
+    bool too_many_scans = info->is_decompressor && decoder->input_scan_number > kMaxScans;
+    if (cancel_requested(*d)) d->cancelled = true;
+    if (too_many_scans || d->cancelled) {
+        info->err->msg_code = JERR_NOTIMPL;
+        info->err->error_exit(info);
+    }
+}
 
 // CMYK rows arrive in the bitmap row as C, M, Y, K bytes; they become B, G, R, A in place.
 // Adobe's files (the only common source of CMYK JPEGs, and they carry its marker) store the
@@ -95,11 +107,11 @@ void cmyk_to_bgra(uint8_t* row, JDIMENSION width, bool inverted) {
     }
 }
 
-// The header, then the budget, then the rows straight into `bitmap`. True when there is
+// The header, then the budget, then the rows straight into `out`. True when there is
 // something to show: the whole image, or the rows decoded before the data broke off.
-bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int divisor,
-                 Ref<C_Bitmap>& bitmap) {
-    if (setjmp(d.trap.escape)) return d.rows_done > 0;
+bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int eighths,
+                 Pixel_buffer& out) {
+    if (setjmp(d.trap.escape)) return d.rows_done > 0 && !d.cancelled;
     jpeg_create_decompress(&d.info);
     d.info.mem->max_memory_to_use = kMaxLibraryMemory;
     d.info.progress = &d.progress;
@@ -118,8 +130,8 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int diviso
 
     bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    d.info.scale_num = 1;
-    d.info.scale_denom = static_cast<unsigned>(divisor);
+    d.info.scale_num = static_cast<unsigned>(eighths);
+    d.info.scale_denom = 8;
     jpeg_calc_output_dimensions(&d.info);
     if (!within_pixel_budget(d.info.output_width, d.info.output_height)) return false;
     // A file of several scans (progressive, or one scan a colour) keeps the coefficients of
@@ -128,25 +140,45 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int diviso
         !within_pixel_budget(d.info.image_width, d.info.image_height))
         return false;
 
-    bitmap = budgeted_bitmap(d.info.output_width, d.info.output_height);
-    if (bitmap.is_none()) return false;
-    C_Bitmap* target = bitmap.get();
+    // Rows that the data never reaches are blackened afterwards; writing black over every
+    // row first would cost a tenth of a photo's decode.
+    out = Pixel_buffer::uninitialised(d.info.output_width, d.info.output_height);
+    if (out.empty()) return false;
 
     jpeg_start_decompress(&d.info);
-    if (d.info.output_components != 4 || d.info.output_width != target->width() ||
-        d.info.output_height != target->height())
+    if (d.info.output_components != 4 || d.info.output_width != out.width ||
+        d.info.output_height != out.height)
         return false;
     // Cut short already (a file of several scans reads all its data here): every row has
     // what arrived, so all of them are worth decoding.
     bool cut_before_rows = d.trap.cut_short;
     bool inverted = cmyk && d.info.saw_Adobe_marker;
+    // A whole row of blocks (an iMCU row) per call: libjpeg decodes that much at once anyway,
+    // and asking row by row cost a tenth of the time of a large photo.
+    constexpr int kMaxBatch = 32;
+    int batch = std::clamp(d.info.max_v_samp_factor * d.info.min_DCT_scaled_size, 1, kMaxBatch);
+    JSAMPROW rows[kMaxBatch];
     while (d.info.output_scanline < d.info.output_height) {
-        JSAMPROW row = target->row(d.info.output_scanline);
-        if (jpeg_read_scanlines(&d.info, &row, 1) != 1) break;
-        if (cmyk) cmyk_to_bgra(row, d.info.output_width, inverted);
-        ++d.rows_done;
+        if (cancel_requested(d)) {
+            d.cancelled = true;
+            return false;
+        }
+        JDIMENSION first = d.info.output_scanline;
+        int want = static_cast<int>(
+            std::min<JDIMENSION>(static_cast<JDIMENSION>(batch), d.info.output_height - first));
+        for (int k = 0; k < want; ++k) rows[k] = out.row(first + static_cast<JDIMENSION>(k));
+        JDIMENSION got = jpeg_read_scanlines(&d.info, rows, static_cast<JDIMENSION>(want));
+        if (got == 0) break;
+        if (cmyk)
+            for (JDIMENSION k = 0; k < got; ++k)
+                cmyk_to_bgra(rows[k], d.info.output_width, inverted);
         // A cut baseline file goes on with made-up grey rows; black says "missing" better.
-        if (d.trap.cut_short && !cut_before_rows) return true;
+        // The cut shows in the first row of the block row that ran out, as when read alone.
+        if (d.trap.cut_short && !cut_before_rows) {
+            ++d.rows_done;
+            return true;
+        }
+        d.rows_done += got;
     }
     jpeg_finish_decompress(&d.info);
     return d.rows_done > 0;
@@ -185,18 +217,32 @@ Ref<C_Bitmap> C_Jpeg::load(const Str& file_name, reduce_size reduce) {
 }
 
 Ref<C_Bitmap> C_Jpeg::decode(const uint8_t* data, int64_t size, reduce_size reduce) {
-    if (!data || size <= 0) return {};
+    return C_Bitmap::adopt(
+        decode_pixels(data, size, static_cast<int>(8 / reduce_divisor(reduce)), nullptr));
+}
+
+Pixel_buffer C_Jpeg::decode_pixels(const uint8_t* data, int64_t size, int eighths,
+                                   const std::atomic<bool>* cancel) {
+    Pixel_buffer out;
+    if (!data || size <= 0) return out;
     Decoder d{};
     install_trap(d.trap);
     d.info.err = &d.trap.mgr;
-    d.progress.progress_monitor = limit_scans;
-    Ref<C_Bitmap> bitmap;
-    bool ok = run_decoder(d, data, static_cast<unsigned long>(size),
-                          static_cast<int>(reduce_divisor(reduce)), bitmap);
+    d.progress.progress_monitor = watch_progress;
+    d.cancel = cancel;
+    bool ok =
+        run_decoder(d, data, static_cast<unsigned long>(size), std::clamp(eighths, 1, 8), out);
     jpeg_destroy_decompress(&d.info);
     if (!ok) return {};
-    bitmap->changed();
-    return bitmap;
+    out.fill_black_from(d.rows_done);
+    return out;
+}
+
+int C_Jpeg::eighths_for_box(int64_t width, int64_t height, int64_t box_width, int64_t box_height) {
+    // libjpeg rounds each scaled side up.
+    for (int m = 1; m < 8; ++m)
+        if ((width * m + 7) / 8 >= box_width && (height * m + 7) / 8 >= box_height) return m;
+    return 8;
 }
 
 bool C_Jpeg::save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality) {

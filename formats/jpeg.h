@@ -2,6 +2,7 @@
 // JPEG through libjpeg-turbo, decoding straight into the bitmap's rows, at full size or at
 // 1/2, 1/4 or 1/8 of it through the DCT scaling (far cheaper than shrinking afterwards).
 
+#include <atomic>
 #include <cstdint>
 
 #include "formats/codec_support.h"
@@ -20,6 +21,14 @@ public:
     // at the precision that arrived); other damage before the first row gives NONE.
     static Ref<C_Bitmap> load(const Str& file_name, reduce_size reduce);
     static Ref<C_Bitmap> decode(const uint8_t* data, int64_t size, reduce_size reduce);
+    // The same into plain pixels, at `eighths` / 8 of the size (1 to 8; libjpeg-turbo scales
+    // in the DCT at any of them), safe to run on any thread. A set `cancel` ends the decode
+    // early with an empty buffer.
+    static Pixel_buffer decode_pixels(const uint8_t* data, int64_t size, int eighths,
+                                      const std::atomic<bool>* cancel);
+    // The smallest scale in eighths at which a width × height image still covers the box.
+    static int eighths_for_box(int64_t width, int64_t height, int64_t box_width,
+                               int64_t box_height);
 
     // Quality 1…100 (callers pass 80); alpha is ignored. False, leaving no file, when the
     // bitmap is empty or the file could not be written and closed in full.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include <png.h>
 
@@ -47,9 +48,10 @@ struct Decoder {
     Byte_source source;
     int64_t rows_done;
     bool interlaced;
+    bool complete;  // read to the end chunk
 };
 
-bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
+bool run_decoder(Decoder& d, Pixel_buffer& out, bool read_trailer) {
     if (setjmp(png_jmpbuf(d.png))) return d.rows_done > 0 && !d.interlaced;
     png_set_read_fn(d.png, &d.source, read_bytes);
     // libpng reads image data in pieces of this size (8 KiB by default) and decodes rows from
@@ -86,18 +88,19 @@ bool run_decoder(Decoder& d, Ref<C_Bitmap>& bitmap) {
     png_read_update_info(d.png, d.info);
     if (png_get_rowbytes(d.png, d.info) != static_cast<size_t>(width) * 4) return false;
 
-    bitmap = budgeted_bitmap(width, rows);
-    if (bitmap.is_none()) return false;
-    C_Bitmap* target = bitmap.get();
+    out = Pixel_buffer::black(width, rows);
+    if (out.empty()) return false;
     // Each interlace pass fills in more pixels of rows already in the bitmap.
     for (int pass = 0; pass < passes; ++pass) {
         for (int64_t y = 0; y < rows; ++y) {
-            png_read_row(d.png, target->row(y), nullptr);
+            png_read_row(d.png, out.row(y), nullptr);
             if (pass == passes - 1) ++d.rows_done;
         }
     }
-    // What follows the image data (text, time) is of no interest, and a file cut after its
-    // pixels is still whole.
+    // What follows the image data is of interest only to a caller that wants the text
+    // chunks; a file cut after its pixels is still whole.
+    if (read_trailer) png_read_end(d.png, d.info);
+    d.complete = rows == static_cast<int64_t>(height);
     return true;
 }
 
@@ -106,18 +109,35 @@ struct Encoder {
     png_infop info;
 };
 
-bool run_encoder(Encoder& e, const C_Bitmap& bitmap, bool alpha, std::FILE* file) {
+template <class Rows>
+bool run_encoder(Encoder& e, const Rows& bitmap, bool alpha, std::FILE* file,
+                 const Png_texts& texts = {}, int level = -1) {
     if (setjmp(png_jmpbuf(e.png))) return false;
     png_init_io(e.png, file);
-    png_set_IHDR(e.png, e.info, static_cast<png_uint_32>(bitmap.width()),
-                 static_cast<png_uint_32>(bitmap.height()), 8,
+    if (level >= 0) {
+        png_set_compression_level(e.png, level);
+        // A fast write: the Sub filter alone costs a subtraction a byte and still lets
+        // photographs compress.
+        if (level <= 1) png_set_filter(e.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
+    png_set_IHDR(e.png, e.info, static_cast<png_uint_32>(bitmap.width),
+                 static_cast<png_uint_32>(bitmap.height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_text> chunks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char*>(texts[i].first.c_str());  // libpng only reads them
+        chunks[i].text = const_cast<char*>(texts[i].second.c_str());
+        chunks[i].text_length = texts[i].second.size();
+    }
+    if (!chunks.empty())
+        png_set_text(e.png, e.info, chunks.data(), static_cast<int>(chunks.size()));
     png_write_info(e.png, e.info);
     png_set_bgr(e.png);
     // Drops the alpha byte of each pixel for an RGB file.
     if (!alpha) png_set_filler(e.png, 0, PNG_FILLER_AFTER);
-    for (int64_t y = 0; y < bitmap.height(); ++y) png_write_row(e.png, bitmap.row(y));
+    for (int64_t y = 0; y < bitmap.height; ++y) png_write_row(e.png, bitmap.row(y));
     png_write_end(e.png, nullptr);
     return true;
 }
@@ -130,17 +150,44 @@ Ref<C_Bitmap> C_Png::load(const Str& file_name, reduce_size) {
 }
 
 Ref<C_Bitmap> C_Png::decode(const uint8_t* data, int64_t size) {
-    if (!data || size <= 0) return {};
+    return C_Bitmap::adopt(decode_pixels(data, size, nullptr));
+}
+
+Pixel_buffer C_Png::decode_pixels(const uint8_t* data, int64_t size, Png_texts* texts) {
+    Pixel_buffer out;
+    if (texts) texts->clear();
+    if (!data || size <= 0) return out;
     Decoder d{};
     d.source = {data, static_cast<size_t>(size), 0};
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
     if (d.png) d.info = png_create_info_struct(d.png);
-    Ref<C_Bitmap> bitmap;
-    bool ok = d.info && run_decoder(d, bitmap);
+    bool ok = d.info && run_decoder(d, out, texts != nullptr);
+    if (texts && !d.complete) ok = false;
+    if (ok && texts) {
+        png_textp text = nullptr;
+        int count = png_get_text(d.png, d.info, &text, nullptr);
+        for (int i = 0; i < count; ++i)
+            if (text[i].key && text[i].text)
+                texts->emplace_back(text[i].key, std::string(text[i].text, text[i].text_length));
+    }
     png_destroy_read_struct(d.png ? &d.png : nullptr, d.info ? &d.info : nullptr, nullptr);
     if (!ok) return {};
-    bitmap->changed();
-    return bitmap;
+    return out;
+}
+
+bool C_Png::write_pixels(const Pixel_buffer& pixels, std::FILE* file, const Png_texts& texts,
+                         int level) {
+    if (pixels.empty() || !file) return false;
+    Encoder e{};
+    e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
+    if (e.png) e.info = png_create_info_struct(e.png);
+    bool alpha = false;
+    for (int64_t y = 0; y < pixels.height && !alpha; ++y)
+        for (int64_t x = 0; x < pixels.width && !alpha; ++x)
+            alpha = pixels.row(y)[x * 4 + 3] != 255;
+    bool ok = e.info && run_encoder(e, pixels, alpha, file, texts, level);
+    png_destroy_write_struct(e.png ? &e.png : nullptr, e.info ? &e.info : nullptr);
+    return ok;
 }
 
 bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
@@ -150,7 +197,13 @@ bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
     Encoder e{};
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
     if (e.png) e.info = png_create_info_struct(e.png);
-    bool ok = e.info && run_encoder(e, *bitmap.get(), !all_opaque(*bitmap.get()), file);
+    // Row access with the shape the encoder shares with plain buffers.
+    struct Bitmap_rows {
+        const C_Bitmap& b;
+        int64_t width, height;
+        const uint8_t* row(int64_t y) const { return b.row(y); }
+    } rows{*bitmap.get(), bitmap->width(), bitmap->height()};
+    bool ok = e.info && run_encoder(e, rows, !all_opaque(*bitmap.get()), file);
     png_destroy_write_struct(e.png ? &e.png : nullptr, e.info ? &e.info : nullptr);
     return close_output(file, file_name, ok);
 }

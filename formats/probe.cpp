@@ -1,5 +1,7 @@
 #include "formats/probe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "formats/format_names.h"
 #include "runtime/file_stream.h"
@@ -57,6 +60,8 @@ public:
     virtual int64_t size() const = 0;
     // False, copying nothing, unless all `n` bytes from `pos` are there.
     virtual bool read_at(int64_t pos, uint8_t* dst, int64_t n) = 0;
+    // A larger block in one go (an embedded thumbnail); `n` is bounded by the caller.
+    virtual bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) = 0;
 };
 
 class Span_source final : public Source {
@@ -67,6 +72,10 @@ public:
         if (pos < 0 || n < 0 || pos > size() || n > size() - pos) return false;
         std::memcpy(dst, bytes_.data() + pos, static_cast<size_t>(n));
         return true;
+    }
+    bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) override {
+        out.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
+        return read_at(pos, out.data(), n);
     }
 
 private:
@@ -92,6 +101,22 @@ public:
         if (!inside && (!load(pos, kWindow) || n > window_len_)) return false;
         std::memcpy(dst, window_.data() + (pos - window_at_), static_cast<size_t>(n));
         return true;
+    }
+
+    bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) override {
+        if (pos < 0 || n <= 0 || pos > size_ || n > size_ - pos || loads_ >= kMaxReads)
+            return false;
+        ++loads_;
+        out.resize(static_cast<size_t>(n));
+        ssize_t got;
+        do {
+            got = ::pread(fd_, out.data(), static_cast<size_t>(n), static_cast<off_t>(pos));
+        } while (got < 0 && errno == EINTR);
+        if (counts_) {
+            ++counts_->calls;
+            counts_->bytes += std::max<ssize_t>(got, 0);
+        }
+        return got == n;
     }
 
 private:
@@ -121,8 +146,19 @@ private:
     int64_t loads_ = 0;
 };
 
-Image_size scan_jpeg(Source& src) {
+// What the EXIF block of a JPEG says besides the size: the orientation and where the embedded
+// thumbnail lies.
+struct Exif_found {
+    int64_t orientation = 0;
+    int64_t thumbnail_at = 0, thumbnail_length = 0;
+};
+
+void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& found);
+
+// `exif`, when given, receives the first EXIF block's findings on the same pass.
+Image_size scan_jpeg(Source& src, Exif_found* exif = nullptr) {
     int64_t pos = 0;
+    bool exif_seen = false;
     // Every round moves on by at least one byte, so this bound is never what ends a real scan.
     for (int64_t round = 0; round < src.size(); ++round) {
         uint8_t m[2];
@@ -144,6 +180,10 @@ Image_size scan_jpeg(Source& src) {
         // The length counts its own two bytes; a smaller one would step back into the segment
         // header, which never holds another marker.
         if (be16(length) < 2) break;
+        if (marker == 0xE1 && exif && !exif_seen) {
+            exif_seen = true;
+            read_exif(src, pos + 2, pos + be16(length), *exif);
+        }
         pos += be16(length);
     }
     return {};
@@ -162,19 +202,27 @@ int64_t tiff_value(int64_t type, const uint8_t* p, bool big) {
     }
 }
 
-Image_size scan_tiff(Source& src) {
+// A TIFF header at `at`: "II" (little-endian) or "MM" (big-endian), the magic 42, then the
+// offset of the first image file directory. False when it is none.
+bool tiff_header(Source& src, int64_t at, bool& big, int64_t& first_directory) {
     uint8_t head[8];
-    if (!src.read_at(0, head, 8)) return {};
-    bool big;
+    if (!src.read_at(at, head, 8)) return false;
     if (head[0] == 'I' && head[1] == 'I') {
         big = false;
     } else if (head[0] == 'M' && head[1] == 'M') {
         big = true;
     } else {
-        return {};
+        return false;
     }
-    if (u16(head + 2, big) != 42) return {};
-    int64_t directory = u32(head + 4, big);
+    if (u16(head + 2, big) != 42) return false;
+    first_directory = u32(head + 4, big);
+    return true;
+}
+
+Image_size scan_tiff(Source& src) {
+    bool big = false;
+    int64_t directory = 0;
+    if (!tiff_header(src, 0, big, directory)) return {};
     uint8_t count_bytes[2];
     if (!src.read_at(directory, count_bytes, 2)) return {};
     int64_t count = u16(count_bytes, big);
@@ -196,6 +244,46 @@ Image_size scan_tiff(Source& src) {
     return size;
 }
 
+// An APP1 segment "Exif\0\0" holds a TIFF structure: IFD0 carries the orientation (tag 0x0112),
+// the IFD after it (IFD1) the thumbnail's offset (0x0201) and length (0x0202), both counted
+// from the TIFF header. Everything must lie inside the segment, which is at most 64 KiB.
+void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& found) {
+    uint8_t id[6];
+    if (!src.read_at(segment, id, 6) || std::memcmp(id, "Exif\0\0", 6) != 0) return;
+    int64_t tiff = segment + 6;
+    bool big = false;
+    int64_t directory = 0;
+    if (!tiff_header(src, tiff, big, directory)) return;
+    int64_t limit = segment_end - tiff;  // offsets are valid below this
+    for (int ifd = 0; ifd < 2; ++ifd) {
+        uint8_t count_bytes[2];
+        if (directory < 8 || directory + 2 > limit ||
+            !src.read_at(tiff + directory, count_bytes, 2))
+            return;
+        int64_t count = u16(count_bytes, big);
+        if (directory + 2 + 12 * count + 4 > limit) return;
+        int64_t at = 0, length = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            uint8_t entry[12];  // tag, type, count, value or offset
+            if (!src.read_at(tiff + directory + 2 + 12 * i, entry, 12)) return;
+            int64_t tag = u16(entry, big), type = u16(entry + 2, big);
+            if (u32(entry + 4, big) != 1) continue;
+            int64_t value = tiff_value(type, entry + 8, big);
+            if (ifd == 0 && tag == 0x0112 && value >= 1 && value <= 8) found.orientation = value;
+            if (ifd == 1 && tag == 0x0201) at = value;
+            if (ifd == 1 && tag == 0x0202) length = value;
+        }
+        if (ifd == 1 && at > 0 && length > 0 && at <= limit && length <= limit - at) {
+            found.thumbnail_at = tiff + at;
+            found.thumbnail_length = length;
+        }
+        uint8_t next[4];
+        if (!src.read_at(tiff + directory + 2 + 12 * count, next, 4)) return;
+        directory = u32(next, big);
+        if (directory == 0) return;
+    }
+}
+
 struct Reader {
     std::string_view extension;
     Image_size (*over_head)(Byte_span);
@@ -204,7 +292,7 @@ struct Reader {
 };
 
 constexpr std::array<Reader, 10> kReaders = {{
-    {".jpg", probe_jpeg, scan_jpeg},
+    {".jpg", probe_jpeg, [](Source& src) { return scan_jpeg(src); }},
     {".gif", probe_gif, nullptr},
     {".bmp", probe_bmp, nullptr},
     {".ico", probe_ico, nullptr},
@@ -291,6 +379,45 @@ Image_size probe_file(const Str& file_name, Probe_reads* reads) {
     if (!file->has_file()) return {};
     File_source src(file->handle(), file->size(), reads);
     return reader->over_file ? reader->over_file(src) : reader->over_head(src.head());
+}
+
+namespace {
+
+Jpeg_header jpeg_header_from(Source& src, bool with_thumbnail) {
+    Jpeg_header header;
+    Exif_found exif;
+    header.size = scan_jpeg(src, &exif);
+    header.orientation = exif.orientation;
+    std::vector<uint8_t> bytes;
+    // A thumbnail is a JPEG of its own: it starts with SOI, or it is not one we can show.
+    if (with_thumbnail && exif.thumbnail_length >= 4 &&
+        src.read_block(exif.thumbnail_at, exif.thumbnail_length, bytes) && bytes[0] == 0xFF &&
+        bytes[1] == 0xD8)
+        header.thumbnail = std::move(bytes);
+    return header;
+}
+
+}  // namespace
+
+Jpeg_header probe_jpeg_header(Byte_span bytes, bool with_thumbnail) {
+    Span_source src(bytes);
+    return jpeg_header_from(src, with_thumbnail);
+}
+
+Jpeg_header probe_jpeg_file(const std::string& file_name, bool with_thumbnail, Probe_reads* reads) {
+    int fd;
+    do {
+        fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    struct stat st {};
+    Jpeg_header header;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        File_source src(fd, st.st_size, reads);
+        header = jpeg_header_from(src, with_thumbnail);
+    }
+    ::close(fd);
+    return header;
 }
 
 Probe_fit fit_probed_size(int64_t width, int64_t height, int64_t box_w, int64_t box_h) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "runtime/str.h"
 
@@ -54,6 +56,21 @@ struct Probe_reads {
 // (".wmf", ".emf", ".flic", ".webp" and unknown ones), the file cannot be read or the header is
 // not recognised.
 Image_size probe_file(const Str& file_name, Probe_reads* reads = nullptr);
+
+// A JPEG's header with what its EXIF block adds: the orientation (1 to 8, 0 when not given)
+// and the embedded thumbnail that cameras write (160 × 120 typically), as the JPEG bytes they
+// stored; empty when there is none, it lies outside the EXIF block or is no JPEG.
+struct Jpeg_header {
+    Image_size size;
+    int64_t orientation = 0;
+    std::vector<uint8_t> thumbnail;
+};
+Jpeg_header probe_jpeg_header(Byte_span bytes, bool with_thumbnail);
+// The same from a file, with the bounded positioned reads of probe_file, plus one read of
+// the thumbnail (at most 64 KiB: it lies inside the EXIF segment). Plain data only, for any
+// thread.
+Jpeg_header probe_jpeg_file(const std::string& file_name, bool with_thumbnail,
+                            Probe_reads* reads = nullptr);
 
 // A probed side beyond this is taken as a damaged header.
 inline constexpr int64_t kMaxProbedSide = 999999;

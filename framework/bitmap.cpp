@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/colors.h"
+#include "native/memory.h"
 
 namespace quovex {
 
@@ -54,6 +55,58 @@ Ref<C_Bitmap> C_Bitmap::new_bitmap(int64_t bits, int64_t width, int64_t height) 
     bitmap->bits = normalised_bits(bits);
     if (!bitmap->allocate(width, height, true)) return {};
     return bitmap;
+}
+
+Pixel_buffer Pixel_buffer::uninitialised(int64_t width, int64_t height) {
+    Pixel_buffer out;
+    if (width < 1 || height < 1 || width > C_Bitmap::kMaxPixels / height) return out;
+    try {
+        out.pixels =
+            std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(width * height));
+    } catch (const std::bad_alloc&) {
+        return out;
+    }
+    out.width = width;
+    out.height = height;
+    // A photo's pixels are tens of megabytes, written once from end to end.
+    native::prefer_huge_pages(out.pixels.get(), static_cast<size_t>(width * height) * 4);
+    return out;
+}
+
+Pixel_buffer Pixel_buffer::black(int64_t width, int64_t height) {
+    Pixel_buffer out = uninitialised(width, height);
+    out.fill_black_from(0);
+    return out;
+}
+
+void Pixel_buffer::fill_black_from(int64_t first_row) {
+    if (empty() || first_row >= height) return;
+    first_row = std::max<int64_t>(first_row, 0);
+    std::fill(pixels.get() + first_row * width, pixels.get() + width * height, kOpaqueBlack);
+}
+
+Ref<C_Bitmap> C_Bitmap::adopt(Pixel_buffer&& buffer) {
+    if (buffer.empty() || buffer.width > kMaxPixels / buffer.height) return {};
+    auto bitmap = create();
+    bitmap->bits = 32;
+    bitmap->pixels_ = std::move(buffer.pixels);
+    bitmap->width_ = buffer.width;
+    bitmap->height_ = buffer.height;
+    buffer = Pixel_buffer{};
+    bitmap->changed();
+    return bitmap;
+}
+
+Pixel_buffer C_Bitmap::take_pixels() {
+    Pixel_buffer out;
+    if (is_none() || empty()) return out;
+    if (locked) unlock(true);
+    out.width = width_;
+    out.height = height_;
+    out.pixels = std::move(pixels_);
+    width_ = height_ = 0;
+    changed();
+    return out;
 }
 
 bool C_Bitmap::allocate(int64_t width, int64_t height, bool black) {
@@ -336,9 +389,17 @@ void add_row_premultiplied(int32_t* sum, const uint8_t* row, int64_t n, int32_t 
 // colour sum down reaches kOne × 255 × 255 < 2^31 and is kept as a multiple of colour × alpha,
 // at most 65025, which fits 16 bits without fractional bits. Either way the sum across,
 // kOne × 65535 at most, stays below 2^31.
+// Rows of a plain buffer as the resampler reads them.
+struct Buffer_rows {
+    const Pixel_buffer& b;
+    int64_t width() const { return b.width; }
+    const uint8_t* row(int64_t y) const { return b.row(y); }
+};
+
+template <class Source>
 class Row_resampler {
 public:
-    Row_resampler(const C_Bitmap& source, const Taps& across, bool premultiplied)
+    Row_resampler(const Source& source, const Taps& across, bool premultiplied)
         : source_(source),
           across_(across),
           premultiplied_(premultiplied),
@@ -402,7 +463,7 @@ private:
         }
     }
 
-    const C_Bitmap& source_;
+    const Source& source_;
     const Taps& across_;
     bool premultiplied_;
     std::vector<int32_t> sum_;
@@ -411,17 +472,41 @@ private:
 
 // Down first, then across: the pass down reads the source in long straight runs that
 // vectorise, and leaves the per-pixel gathering across to rows already reduced in number.
-void resample(const C_Bitmap& source, C_Bitmap& out) {
-    Taps across = make_taps(source.width(), out.width());
-    Taps down = make_taps(source.height(), out.height());
-    bool premultiplied =
-        source.bits == 32 && has_transparency(source.data(), source.width() * source.height());
-    Row_resampler rows(source, across, premultiplied);
-    for (int64_t y = 0; y < out.height(); ++y)
+template <class Source, class Out>
+void resample_rows(const Source& source, int64_t source_height, bool premultiplied, Out& out,
+                   int64_t out_width, int64_t out_height) {
+    Taps across = make_taps(source.width(), out_width);
+    Taps down = make_taps(source_height, out_height);
+    Row_resampler<Source> rows(source, across, premultiplied);
+    for (int64_t y = 0; y < out_height; ++y)
         rows.run(down.weight.data() + down.offset[y], down.first[y], down.count[y], out.row(y));
 }
 
+void resample(const C_Bitmap& source, C_Bitmap& out) {
+    bool premultiplied =
+        source.bits == 32 && has_transparency(source.data(), source.width() * source.height());
+    resample_rows(source, source.height(), premultiplied, out, out.width(), out.height());
+}
+
 }  // namespace
+
+Pixel_buffer scaled_pixels(const Pixel_buffer& source, int64_t width, int64_t height) {
+    if (source.empty()) return {};
+    Pixel_buffer out =
+        Pixel_buffer::black(std::max<int64_t>(width, 1), std::max<int64_t>(height, 1));
+    if (out.empty()) return out;
+    Buffer_rows rows{source};
+    bool premultiplied = has_transparency(reinterpret_cast<const uint8_t*>(source.pixels.get()),
+                                          source.width * source.height);
+    resample_rows(rows, source.height, premultiplied, out, out.width, out.height);
+    return out;
+}
+
+void C_Bitmap::keep_scaled(const Ref<C_Bitmap>& sized) {
+    if (is_none() || empty() || sized.is_none() || sized->empty()) return;
+    scaled_ = sized;
+    scaled_generation_ = generation_;
+}
 
 Ref<C_Bitmap> C_Bitmap::scaled(int64_t width, int64_t height) const {
     if (empty()) return {};

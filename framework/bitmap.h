@@ -17,8 +17,32 @@ QUOVEX_ENUM(rgba_order, R_G_B, B_G_R)
 
 class C_Canvas;
 
+// Pixels with no object around them: what a decoder on a worker thread hands back. Plain data,
+// so it may move between threads, which counted objects may not. Same layout as C_Bitmap's
+// rows (B, G, R, A, no padding); empty when `pixels` is null.
+struct Pixel_buffer {
+    int64_t width = 0, height = 0;
+    std::unique_ptr<uint32_t[]> pixels;
+
+    bool empty() const { return !pixels || width <= 0 || height <= 0; }
+    int64_t bytes() const { return empty() ? 0 : width * height * 4; }
+    uint8_t* row(int64_t y) { return reinterpret_cast<uint8_t*>(pixels.get() + y * width); }
+    const uint8_t* row(int64_t y) const {
+        return reinterpret_cast<const uint8_t*>(pixels.get() + y * width);
+    }
+    // Opaque black pixels of that size, or an empty buffer outside the budget or memory.
+    static Pixel_buffer black(int64_t width, int64_t height);
+    // The same with the pixels left as they come, for a decoder that writes every row (or
+    // blackens the rest with fill_black_from).
+    static Pixel_buffer uninitialised(int64_t width, int64_t height);
+    void fill_black_from(int64_t first_row);
+};
+
 // An empty bitmap (NONE, or one never given a size) is the universal value for "nothing
 // loaded"; every other bitmap is at least 1 × 1.
+// The buffer resampled as C_Bitmap::scaled does (area averaging to shrink), for any thread.
+[[nodiscard]] Pixel_buffer scaled_pixels(const Pixel_buffer& source, int64_t width, int64_t height);
+
 class C_Bitmap : public Zant_class<C_Bitmap> {
 public:
     // 2^28 pixels, 1 GiB of pixel memory: larger than any photo a camera takes, small enough
@@ -36,6 +60,10 @@ public:
     // NONE.
     static Ref<C_Bitmap> new_bitmap(int64_t bits, int64_t width, int64_t height);
     static int64_t normalised_bits(int64_t bits);
+    // A 32-bit bitmap that takes over the buffer's pixels without copying; NONE when empty.
+    static Ref<C_Bitmap> adopt(Pixel_buffer&& buffer);
+    // Hands the pixels over and leaves this bitmap empty.
+    [[nodiscard]] Pixel_buffer take_pixels();
 
     int64_t width() const { return width_; }
     int64_t height() const { return height_; }
@@ -76,6 +104,9 @@ public:
     // result is cached until the size asked for or the pixels change, so repaints at one zoom
     // only blit; treat it as read-only.
     [[nodiscard]] Ref<C_Bitmap> scaled(int64_t width, int64_t height) const;
+    // Takes `sized` as the cached result of scaled() for its size: a resampling done elsewhere
+    // (a decoding worker) so that the first draw at that size only copies.
+    void keep_scaled(const Ref<C_Bitmap>& sized);
 
     // Leaves pixel access; only C_Bitmap_direct has any to leave.
     virtual void unlock(bool /*write_back*/) {}

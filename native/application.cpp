@@ -1,5 +1,10 @@
 #include "native/application.h"
 
+#include <cstdlib>  // defines __GLIBC__ on glibc
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
@@ -14,6 +19,14 @@ namespace quovex::native {
 
 void create_application(int& argc, char** argv) {
     if (QApplication::instance()) return;
+#ifdef __GLIBC__
+    // Decoded pictures are made on the decoding workers and freed on the main thread. glibc
+    // raises its mmap threshold each time such a block is freed, after which blocks of a
+    // picture's size come from the workers' heaps and their memory is not given back when
+    // the picture goes: a folder scrolled by kept growing. A fixed threshold maps every large
+    // block on its own and returns it to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     new QApplication(argc, argv);  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(true);
     // Every window, and the task bar, show the program's icon.

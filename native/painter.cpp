@@ -257,11 +257,22 @@ void draw_rectangle(int64_t painter, const Pixel_rect& r) {
     if (box.isEmpty()) return;
     if (p->painter.brush().style() != Qt::NoBrush) p->painter.fillRect(box, p->painter.brush());
     if (p->pen_clear) return;
-    QPainterPath outer, inner;
-    outer.addRect(box);
-    QRect hole = box.adjusted(p->pen_width, p->pen_width, -p->pen_width, -p->pen_width);
-    if (!hole.isEmpty()) inner.addRect(hole);
-    fill_outline(*p, outer, inner);
+    // The band inside the edge as four plain fills: the same pixels as filling the band as a
+    // path, at a fraction of the cost (a path is rasterised over the whole box, and the
+    // frames of a screen of tiles took longer than the tiles).
+    QColor color = p->painter.pen().color();
+    int pw = static_cast<int>(p->pen_width);
+    QRect hole = box.adjusted(pw, pw, -pw, -pw);
+    if (hole.isEmpty()) {
+        p->painter.fillRect(box, color);
+        return;
+    }
+    p->painter.fillRect(QRect(box.left(), box.top(), box.width(), pw), color);
+    p->painter.fillRect(
+        QRect(box.left(), hole.bottom() + 1, box.width(), box.bottom() - hole.bottom()), color);
+    p->painter.fillRect(QRect(box.left(), hole.top(), pw, hole.height()), color);
+    p->painter.fillRect(
+        QRect(hole.right() + 1, hole.top(), box.right() - hole.right(), hole.height()), color);
 }
 
 void draw_line(int64_t painter, Pixel_point from, Pixel_point to) {

@@ -646,6 +646,12 @@ void call_later(int64_t ms, std::function<void()> fn) {
                        std::move(fn));
 }
 
+void post_to_main(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
 // --- columns ---------------------------------------------------------------------------------
 
 int64_t create_column(int64_t window, int64_t parent, const Str& name, double width, double height,

@@ -108,6 +108,10 @@ void end_modal(int64_t window);
 
 // Runs `fn` once on the event loop after `ms` milliseconds (0: as soon as the loop runs).
 void call_later(int64_t ms, std::function<void()> fn);
+// Runs `fn` on the main thread's event loop; the one call here that any thread may make.
+// Whatever `fn` holds is destroyed on the main thread, but it is created on the caller's: it
+// must hold no counted references. Without an application it does nothing.
+void post_to_main(std::function<void()> fn);
 
 // --- layout columns (panels) ------------------------------------------------------------
 // A column lives on the window or inside another column (`parent` column handle, 0 = none).

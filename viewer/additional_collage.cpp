@@ -90,6 +90,9 @@ void C_Additional_collage::load_settings() {
 
     Ref<C_Vistrel> w = window.lock();
     w->layout.collage_scale = std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+    // A listing that finished while the start was still opening its argument was ordered and
+    // laid out before these settings were read: it takes them now.
+    if (!w->images.empty()) w->restart_layout(C_Vistrel::kShortSlice);
     w->pb->invalidate();
     native::monitor_count();  // the monitor list is read afresh
     if (full_screen) w->tick_start();  // the tick applies it

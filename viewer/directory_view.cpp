@@ -85,6 +85,7 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     Str header_dir;
     rect current_tile;
     bool current_seen = false;
+    int64_t first_drawn = -1;
     canvas->set_font(C_Font::new_font("Arial", 10));
     for (int64_t i = 0; i < images.count(); ++i) {
         Ref<C_Image> entry = images.get(i);
@@ -121,13 +122,14 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         // gives the size (and the captions' text) before a decode is chosen.
         if (entry->width == 0 && entry->height == 0) probe_image(*entry, 1, 1);
         bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
-        if (has_tile && entry->place.height > 0.1 && (!entry->thumb.is_none() || entry->bitmap.is_none())) {
-            if (entry->width / 2 < t.width && entry->height / 2 < t.height) {
-                if (entry->bitmap.is_none()) load_image(*entry);
-            } else {
-                load_image_fitting(*entry, static_cast<int64_t>(t.width), static_cast<int64_t>(t.height));
-            }
-        }
+        // Painting draws what is there and asks for what is missing: the workers decode it,
+        // top to bottom, and the tile is painted again when its pixels arrive.
+        if (has_tile && entry->place.height > 0.1)
+            decoder->want_tile(*entry, static_cast<int64_t>(t.width),
+                               static_cast<int64_t>(t.height), Decode_lane::VISIBLE, i,
+                               static_cast<int64_t>(std::rint(t.width)),
+                               static_cast<int64_t>(std::rint(t.height)));
+        if (first_drawn < 0) first_drawn = i;
         Ref<C_Bitmap> picture;
         bool from_thumb = false;
         bool turned = entry->rotation != 0 || entry->flip_x || entry->flip_y;
@@ -177,16 +179,67 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     canvas->clip = rect();
 
     paint_scroll_controls(canvas);
-    if (loading_allowed && load_next_image(images, additional->load_position)) {
-        // Decoded ahead of the view: drawn or not, it gives its pixels back like a drawn one.
-        int64_t from = std::max<int64_t>(0, additional->load_position + 1);
-        for (int64_t i = from; i < std::min(images.count(), from + 10); ++i) {
-            const Ref<C_Image>& e = images.get(i);
-            if (e->paint_mark == 0 && e->decoded()) e->paint_mark = last_paint;
+    want_lookahead(first_drawn, additional->load_position);
+}
+
+void C_Vistrel::want_lookahead(int64_t first_drawn, int64_t last_drawn) {
+    // The ten entries beyond the view in the direction it moves, in that order; entries not
+    // laid out yet end it.
+    bool up = scroll_direction < 0 && first_drawn > 0;
+    int64_t from = up ? first_drawn - 1 : std::max<int64_t>(0, last_drawn + 1);
+    for (int64_t k = 0; k < 10; ++k) {
+        int64_t i = up ? from - k : from + k;
+        if (i < 0 || i >= images.count()) return;
+        C_Image& entry = *images.get(i);
+        if (entry.place.width <= 0.1) return;
+        auto box_w = static_cast<int64_t>(entry.place.width - 2);
+        auto box_h = static_cast<int64_t>(entry.place.height - 2);
+        // Drawn one pixel in from the place on every side, as the paint draws it.
+        decoder->want_tile(entry, box_w, box_h, Decode_lane::LOOKAHEAD, k,
+                           static_cast<int64_t>(std::rint(entry.place.width - 2)),
+                           static_cast<int64_t>(std::rint(entry.place.height - 2)));
+    }
+}
+
+void C_Vistrel::deliver_decodes() {
+    if (!decoder) return;
+    std::vector<Ref<C_Image>> changed = decoder->deliver([this](const std::string& path) {
+        int64_t i = quovex::find_entry(images, Str(path));
+        return i >= 0 ? images.get(i) : Ref<C_Image>();
+    });
+    if (changed.empty()) return;
+    rect view{0, 0, view_width_px(), view_height_px()};
+    bool whole_view = false;
+    for (const Ref<C_Image>& entry : changed) {
+        // Decoded ahead: drawn or not, it gives its pixels back like a drawn one.
+        if (entry->paint_mark == 0) entry->paint_mark = last_paint;
+        if (single) {
+            if (entry->file_name != cur_file) continue;
+            whole_view = true;
+            show_image(entry);  // a decode may have told the size
+            if (!entry->gif.is_none()) start_gif_timer(entry);
+            continue;
         }
-        // The next paint decodes the next one, so the folder fills in without any input.
-        Weak<C_Vistrel> self(Ref<C_Vistrel>(this));
-        native::call_later(0, [self] { self.lock()->pb->invalidate(); });
+        rect r = offset_rect(entry->place, 0, -scroll_y);
+        if (entry->place.height <= 0 || !intersects(r, view)) continue;
+        pb->invalidate(rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
+                            native::pixels_to_points(r.width) + 4,
+                            native::pixels_to_points(r.height) + 4});
+    }
+    if (whole_view) pb->invalidate();
+}
+
+bool C_Vistrel::settle_decodes(int64_t ms) {
+    date_time until = now_date_time() + static_cast<double>(ms);
+    for (;;) {
+        pb->invalidate();
+        pb->paint_now();
+        bool idle =
+            decoder->wait_idle(std::max<int64_t>(0, static_cast<int64_t>(until - now_date_time())));
+        bool had_results = decoder->pool().pending_results();
+        deliver_decodes();
+        if (idle && !had_results) return true;
+        if (now_date_time() >= until) return false;
     }
 }
 
@@ -290,6 +343,32 @@ void C_Vistrel::release_unused() {
     }
 }
 
+void C_Vistrel::keep_within_budget() {
+    int64_t total = 0;
+    std::vector<std::pair<int64_t, int64_t>> oldest;  // paint mark, index
+    rect view{0, 0, view_width_px(), view_height_px()};
+    int64_t current = quovex::find_entry(images, cur_file);
+    for (int64_t i = 0; i < images.count(); ++i) {
+        const Ref<C_Image>& entry = images.get(i);
+        int64_t bytes = entry->decoded_bytes();
+        if (bytes == 0) continue;
+        total += bytes;
+        bool kept = single ? std::llabs(i - current) <= 1
+                           : entry->place.height > 0 &&
+                                 intersects(offset_rect(entry->place, 0, -scroll_y), view);
+        if (!kept) oldest.emplace_back(entry->paint_mark, i);
+    }
+    if (total <= memory_budget) return;
+    std::sort(oldest.begin(), oldest.end());
+    for (const auto& [mark, i] : oldest) {
+        const Ref<C_Image>& entry = images.get(i);
+        total -= entry->decoded_bytes();
+        if (entry == current_image) current_image = Ref<C_Image>();
+        images.set(i, entry->copy_entry());
+        if (total <= memory_budget) return;
+    }
+}
+
 bool C_Vistrel::hover_select() {
     if (single) return !cur_file.empty();
     hovered_at_ = mouse_in_box();
@@ -338,6 +417,7 @@ void C_Vistrel::scroll_by(double pixels) {
         clamp_scroll();
     }
     if (scroll_y == before) return;
+    scroll_direction = scroll_y > before ? 1 : -1;
     pb->invalidate();
     int64_t current = find_entry(cur_file);
     rect view{0, 0, view_width_px(), height};
@@ -403,6 +483,7 @@ bool C_Vistrel::smooth_scroll_step() {
     auto_scroll = true;
     int64_t moved = static_cast<int64_t>(std::llround(scroll_y)) - static_cast<int64_t>(std::llround(before));
     if (moved != 0) {
+        scroll_direction = moved > 0 ? 1 : -1;
         scroll_y = before + static_cast<double>(moved);  // whole pixels, so the blit is exact
         blit_scrolling = true;
         pb->scroll_buffer(moved);
@@ -415,8 +496,10 @@ bool C_Vistrel::smooth_scroll_step() {
 void C_Vistrel::jump_scroll() {
     double h = pb->size('V');
     if (h <= 0) return;
+    double before = scroll_y;
     scroll_y = mouse_in_box().y / h * layout.content_height;
     clamp_scroll();
+    if (scroll_y != before) scroll_direction = scroll_y > before ? 1 : -1;
     pb->invalidate();
 }
 

@@ -76,6 +76,9 @@ void C_Vistrel::bring_back(const Str& file) {
 
 void C_Vistrel::show_instead(const Ref<C_Image>& next) {
     cur_file = next.is_none() ? Str() : next->file_name;
+    // The entry itself, not one named alike: a file taken back is a new entry of the same name,
+    // and the old one, gone from the list, would never receive its pixels.
+    current_image = next;
     if (single && !next.is_none()) {
         prepare_for_view(*next);  // the listing's entries are not decoded yet
         show_image(next);

@@ -100,34 +100,47 @@ rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
     return r;
 }
 
-void C_Vistrel::prepare_for_view(C_Image& entry) {
-    if (!entry.bitmap.is_none() || !entry.gif.is_none()) return;
-    if (format_extension(entry.file_name) == ".jpg") {
-        Image_size size = entry.width > 0 ? Image_size{entry.width, entry.height} : probe_file(entry.file_name);
-        auto w = static_cast<int64_t>(view_width_px()), h = static_cast<int64_t>(view_height_px());
-        if (w > 0 && h > 0 && size.width / 2 >= w && size.height / 2 >= h && size.width * size.height <= C_Bitmap::kMaxPixels) {
-            entry.width = size.width;  // what the full decode will give
-            entry.height = size.height;
-            load_image_fitting(entry, w, h);
-            if (!entry.thumb.is_none() && !entry.thumb->empty()) return;
-        }
-    }
-    load_image(entry);
+void C_Vistrel::fitted_box(const C_Image& entry, int64_t& box_width, int64_t& box_height) {
+    double u = view_width_px(), h = view_height_px();
+    bool turned = entry.rotation % 2 != 0;
+    double w = static_cast<double>(turned ? entry.height : entry.width);
+    double hh = static_cast<double>(turned ? entry.width : entry.height);
+    double f = std::min({1.0, u / std::max(1.0, w), h / std::max(1.0, hh)});
+    auto fw = static_cast<int64_t>(std::max(1.0, std::trunc(w * f)));
+    auto fh = static_cast<int64_t>(std::max(1.0, std::trunc(hh * f)));
+    box_width = turned ? fh : fw;
+    box_height = turned ? fw : fh;
 }
 
-void C_Vistrel::load_fully_later(const Ref<C_Image>& entry) {
-    if (full_load_pending_.lock() == entry) return;
-    full_load_pending_ = Weak<C_Image>(entry);
-    Weak<C_Vistrel> self(Ref<C_Vistrel>(this));
-    native::call_later(0, [self] {
-        Ref<C_Vistrel> w = self.lock();
-        if (w.is_none()) return;
-        Ref<C_Image> e = w->full_load_pending_.lock();
-        w->full_load_pending_ = Weak<C_Image>();
-        if (e.is_none() || !e->bitmap.is_none()) return;
-        load_image(*e);
-        w->pb->invalidate();
-    });
+void C_Vistrel::prepare_for_view(C_Image& entry) {
+    if (entry.is_none() || (entry.file_name.view().find('<') != std::string_view::npos))
+        return;  // pasted: in memory already
+    // The header's size chooses the scale of the decode; it is one small read.
+    if (entry.width <= 0 && entry.height <= 0 && !entry.needs_full_load) {
+        Image_size size = probe_file(entry.file_name);
+        if (size.width > 0 && size.height > 0 && size.width <= kMaxProbedSide &&
+            size.height <= kMaxProbedSide) {
+            entry.width = size.width;
+            entry.height = size.height;
+        }
+    }
+    int64_t box_w = static_cast<int64_t>(view_width_px()),
+            box_h = static_cast<int64_t>(view_height_px());
+    if (entry.width > 0 && entry.height > 0) fitted_box(entry, box_w, box_h);
+    decoder->want_view(entry, box_w, box_h, Decode_lane::SHOWN);
+}
+
+void C_Vistrel::want_neighbours(const Ref<C_Image>& entry) {
+    int64_t i = quovex::find_entry(images, entry->file_name);
+    if (i < 0) return;
+    for (int64_t j : {i + 1, i - 1}) {
+        if (j < 0 || j >= images.count()) continue;
+        C_Image& next = *images.get(j);
+        if (next.width <= 0 || next.height <= 0) continue;  // its own paint will ask for it
+        int64_t box_w = 0, box_h = 0;
+        fitted_box(next, box_w, box_h);
+        decoder->want_view(next, box_w, box_h, Decode_lane::NEIGHBOUR);
+    }
 }
 
 void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
@@ -136,27 +149,36 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
     Ref<C_Image> entry = get_current_image();
     if (entry.is_none()) return;
     double u = view_width_px(), h = view_height_px();
-    if (entry->bitmap.is_none() && entry->gif.is_none() && !entry->thumb.is_none() && entry->width > 0 &&
-        entry->height > 0) {
-        // The reduced decode serves while the whole image would be drawn no larger than it.
-        bool turned = entry->rotation % 2 != 0;
-        rect r = single_placement(turned ? entry->height : entry->width, turned ? entry->width : entry->height);
-        Ref<C_Bitmap> preview = transformed(*entry, entry->thumb);
-        if (r.width <= preview->width() && r.height <= preview->height()) {
-            image_rect = r;
-            draw_scaled(canvas, preview, image_rect, u, h);
+    bool in_memory = entry->file_name.view().find('<') != std::string_view::npos;
+    if (entry->bitmap.is_none() && entry->gif.is_none() && !in_memory) {
+        // Without the whole image the native size places the picture and the fitted decode
+        // (or, until it arrives, a stand-in) fills the place; 1:1 and zoom ask for the whole.
+        prepare_for_view(*entry);
+        if (entry->width > 0 && entry->height > 0) {
+            bool turned = entry->rotation % 2 != 0;
+            rect r = single_placement(turned ? entry->height : entry->width,
+                                      turned ? entry->width : entry->height);
+            int64_t box_w = 0, box_h = 0;
+            fitted_box(*entry, box_w, box_h);
+            double fit_w = static_cast<double>(turned ? box_h : box_w);
+            double fit_h = static_cast<double>(turned ? box_w : box_h);
+            if (r.width > fit_w + 1 || r.height > fit_h + 1) decoder->want_full(*entry);
+            if (!entry->thumb.is_none()) {
+                image_rect = r;
+                draw_scaled(canvas, transformed(*entry, entry->thumb), image_rect, u, h);
+            }
             entry->paint_mark = last_paint;
-            load_fully_later(entry);
-            return;
         }
+        want_neighbours(entry);
+        return;
     }
-    load_image(*entry);
     Ref<C_Bitmap> b = entry->gif.is_none() ? entry->bitmap : entry->gif->frame_bitmap();
     if (b.is_none() || b->width() <= 0 || b->height() <= 0) return;
     b = transformed(*entry, b);
     image_rect = single_placement(b->width(), b->height());
     draw_scaled(canvas, b, image_rect, u, h);
     entry->paint_mark = last_paint;
+    if (!in_memory) want_neighbours(entry);
 }
 
 void C_Vistrel::zoom_step(double x) {
@@ -214,7 +236,7 @@ void C_Vistrel::previous_image() {
 
 void C_Vistrel::start_gif_timer(const Ref<C_Image>& entry) {
     if (!single) return;
-    if (effective_extension(entry->file_name) == ".gif") load_image(*entry);
+    // A GIF still being read starts its timer when it arrives.
     if (entry->gif.is_none() || entry->gif->frame_count() <= 1) {
         timer_gif->set_enabled(false);
         return;

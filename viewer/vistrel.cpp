@@ -7,6 +7,8 @@
 #include "dialogs/select_dir.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
+#include "formats/thumbnail_cache.h"
+#include "framework/colors.h"
 #include "framework/screen.h"
 #include "native/single_instance.h"
 #include "native/system.h"
@@ -15,7 +17,6 @@
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
 #include "viewer/captions.h"
-#include "framework/colors.h"
 
 namespace quovex {
 
@@ -55,7 +56,15 @@ void C_Vistrel::init() {
     timer_2->set_enabled(false);
     pb->set_fill(true);
     dialog_open = new_open_dialog(self, "DIALOG_OPEN");
+    Weak<C_Vistrel> weak(Ref<C_Vistrel>(this));
+    decoder = std::make_unique<Entry_decoder>([weak] { weak.lock()->deliver_decodes(); },
+                                              thumbnail_cache_root());
     after_init();
+}
+
+void C_Vistrel::finalize() {
+    decoder.reset();  // stops the workers before the list goes
+    C_Form::finalize();
 }
 
 void C_Vistrel::load_language() {
@@ -186,7 +195,6 @@ void C_Vistrel::open_file(const Str& path) {
     if (entry->file_size == 0) probe_image(*entry, 0, 0);  // the caption shows the file's size
     prepare_for_view(*entry);
     if (entry->needs_full_load) return;
-    if (entry->shown_width == 0 && effective_extension(path) == ".webp") load_image_fitting(*entry, 0, 0);
     additional->clip_image = Ref<C_Image>();
     show_image(entry);
     single = true;
@@ -221,6 +229,7 @@ void C_Vistrel::open_directory(const Str& path) {
 }
 
 void C_Vistrel::forget_list() {
+    if (decoder) decoder->cancel_all();
     names_dir = Str();
     caption_dir = Str();
     scroll_y = 0;
@@ -362,12 +371,16 @@ void C_Vistrel::on_paint() {
         canvas->clear();
     }
     if (exit_flash) return;
+    // A paint is a round of requests: what it no longer asks for leaves the queue.
+    decoder->begin_round();
     if (single && !cur_file.empty()) {
         paint_single(canvas);
     } else {
         paint_directory(canvas);
     }
+    decoder->end_round();
     release_unused();
+    keep_within_budget();
     if (images.empty() && cur_file.empty())
         paint_empty(canvas, pb->size('H'), pb->size('V'),
                     empty_window_lines(additional->version_label, native::system_name(), additional->hint,

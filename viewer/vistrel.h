@@ -5,8 +5,10 @@
 // in single_view.cpp, directory_view.cpp, commands.cpp and menus.cpp.
 
 #include <cstdint>
+#include <memory>
 
 #include "browse/collage_layout.h"
+#include "browse/entry_decoding.h"
 #include "browse/entry_list.h"
 #include "browse/rescan_dir.h"
 #include "dialogs/move_host.h"
@@ -38,6 +40,9 @@ public:
         "webp";
     // Entries not drawn for more paints than this give their decoded images back.
     static constexpr int64_t kReleaseAfterPaints = 50;
+    // Decoded pixels the window holds at most, whatever the folder's size; the least recently
+    // drawn entries give theirs back first.
+    static constexpr int64_t kMemoryBudget = int64_t{256} << 20;
 
     Str base_caption = "ZantView";
     Ref<C_Additional_collage> additional;
@@ -90,12 +95,18 @@ public:
     bool blit_scrolling = false;
     int64_t hovered_button = -1;
     int64_t buttons_drawn = 0;
+    // The direction the view last moved: -1 up, +1 down; the look-ahead goes that way.
+    int64_t scroll_direction = 1;
+    int64_t memory_budget = kMemoryBudget;
+    // Decoding runs on worker threads; views ask it for pixels and it installs them.
+    std::unique_ptr<Entry_decoder> decoder;
 
     // --- start-up and opening (vistrel.cpp) ---------------------------------------------------
     // Creates the screen and the window and runs the event loop until the window closes.
     static int start();
 
     void init() override;
+    void finalize() override;
     void load_language();
     void after_init();
     // The stored placement, or three quarters of the screen on the first start.
@@ -172,9 +183,15 @@ public:
     // Applies the entry's pending rotation, mirrors and inversion to its own bitmap (once per
     // change); a GIF frame is transformed as it is drawn.
     static Ref<C_Bitmap> transformed(C_Image& entry, const Ref<C_Bitmap>& source);
-    // A large JPEG about to be shown is first decoded reduced to the view (a fraction of the
-    // time); the full decode follows right after the first paint.
+    // Asks the workers for the entry as the view will show it: at once its quick picture (the
+    // cache's or the embedded thumbnail), then a decode at the fitted size (a large JPEG is
+    // scaled in the DCT); the whole image only when zoom or 1:1 needs it.
     void prepare_for_view(C_Image& entry);
+    // The fitted size of a width × height image in the view, never enlarged, in the image's
+    // own orientation (the view may show it turned).
+    void fitted_box(const C_Image& entry, int64_t& box_width, int64_t& box_height);
+    // The images before and after the shown one in stepping order, decoded ahead for the view.
+    void want_neighbours(const Ref<C_Image>& entry);
     void zoom_step(double x);
     void next_image(int64_t key);
     void previous_image();
@@ -199,6 +216,16 @@ public:
     void paint_scroll_controls(const Ref<C_Canvas>& canvas);
     // Entries not drawn for a while are replaced by copies without decoded images.
     void release_unused();
+    // Then, over memory_budget, the least recently drawn give theirs back too (never the
+    // shown image, its neighbours or a visible tile).
+    void keep_within_budget();
+    // Asks for the tiles after the last one drawn (before the first, scrolling up).
+    void want_lookahead(int64_t first_drawn, int64_t last_drawn);
+    // Installs what the workers finished and repaints what changed.
+    void deliver_decodes();
+    // Waits for the workers to finish what the views asked for and installs it, painting in
+    // between, at most `ms` milliseconds; true when nothing is left to do.
+    bool settle_decodes(int64_t ms);
     bool hover_select();
     // Moves the view by `pixels` (positive: towards the top), clamped to the content.
     void scroll_by(double pixels);
@@ -264,9 +291,6 @@ private:
     // A mouse resting where it last selected selects nothing again: the keys' choice stands.
     bool moved_since_hover() const { return distance(mouse_in_box(), hovered_at_) > 1; }
     point hovered_at_{-1e9, -1e9};
-    // The full decode after a reduced first paint, once per entry.
-    void load_fully_later(const Ref<C_Image>& entry);
-    Weak<C_Image> full_load_pending_;
     int64_t last_zone_ = -1;
 };
 

@@ -69,12 +69,10 @@ TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
     }));
     EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("f") + " [files:12]");
     for (const auto& e : window->images) EXPECT_GT(e->place.width, 0) << e->file_name.text();
-    // Each paint decodes what it draws; the lazy loader adds one more and asks for the next
-    // paint, so the folder fills in without any input.
-    for (int i = 0; i < 20; ++i) {
-        window->pb->paint_now();
-        window->process_messages();
-    }
+    // Each paint asks the workers for what it draws and for the ten entries beyond it; what
+    // they deliver is painted, so the folder fills in without any input.
+    settle();
+    window->pb->paint_now();
     for (const auto& e : window->images) EXPECT_FALSE(e->bitmap.is_none() && e->thumb.is_none());
     // The tiles are in the buffer: the first tile's middle is not the black background.
     const rect& p = window->images.get(0)->place;
@@ -87,6 +85,7 @@ TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
     dir.write("b/b.png", "not a png at all");
     open_with({dir.path("b")});
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    settle();
     window->pb->paint_now();
     EXPECT_TRUE(window->images.get(1)->load_failed);
     EXPECT_TRUE(window->loading_allowed);  // smooth scrolling is not held back by it
@@ -126,6 +125,8 @@ TEST_F(DirectoryView, AFolderOfDamagedFilesIsShownInEveryViewWithoutHarm) {
             window->pb->paint_now();
             window->process_messages();
         }
+        settle();  // the workers have tried every file
+        window->pb->paint_now();
         EXPECT_TRUE(window->loading_allowed) << view;
     }
     window->cur_file = window->images.get(0)->file_name;
@@ -198,7 +199,7 @@ TEST_F(DirectoryView, ThumbnailsOfLargePhotosAreDecodedReduced) {
     C_Config::open_for_write("Vistrel", area::USER, "Main")->write_int("Mode", 1);
     open_with({dir.path("t")});
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
-    window->pb->paint_now();
+    settle();
     for (const auto& e : window->images) {
         EXPECT_EQ(e->width, 1600);
         EXPECT_TRUE(e->bitmap.is_none());  // never the whole photo for a 256-pixel tile

@@ -309,6 +309,7 @@ TEST_F(FileOps, AfterADeleteTheGifShownNextPlaysAndADeletedOneStops) {
     EXPECT_FALSE(window->timer_gif->enabled());
     ac->delete_current();
     EXPECT_EQ(window->cur_file, Str(paths[1]));
+    settle();  // the GIF is read on a worker; its timer starts when it is in
     EXPECT_TRUE(window->timer_gif->enabled());
     ac->delete_current();
     EXPECT_EQ(window->cur_file, Str(paths[2]));

@@ -42,6 +42,7 @@ TEST_F(Filing, DigitsInTheMainWindowFileThePictureAndShowTheNext) {
     key('1');
     EXPECT_TRUE(fs::exists(dir.path("one/a.png")));
     EXPECT_EQ(window->cur_file, src("b.png"));
+    settle();
     EXPECT_TRUE(window->current_entry()->decoded());  // shown, not only named
     EXPECT_EQ(window->images.count(), 3);
     key('2');
@@ -84,6 +85,7 @@ TEST_F(Filing, BackspaceUndoesThreeMovesNewestFirst) {
         // The picture taken back is the one shown, still one at a time.
         EXPECT_EQ(window->cur_file.text(), src(name).text());
         EXPECT_TRUE(window->single);
+        settle();
         EXPECT_TRUE(window->current_entry()->decoded());
     }
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 4; }));

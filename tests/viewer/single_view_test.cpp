@@ -74,7 +74,7 @@ TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
     EXPECT_EQ(window->single_placement(200, 100).width, 400);
 }
 
-TEST_F(SingleView, ALargeJpegShowsAReducedDecodeFirstAndTheWholeRightAfter) {
+TEST_F(SingleView, ALargeJpegIsDecodedAtItsFittedSizeAndWholeOnlyFor1To1) {
     auto b = C_Bitmap::new_bitmap(32, 1200, 900);
     b->fill(C_Colors::RED);
     std::filesystem::create_directories(dir.path("j"));
@@ -82,24 +82,27 @@ TEST_F(SingleView, ALargeJpegShowsAReducedDecodeFirstAndTheWholeRightAfter) {
     ASSERT_TRUE(C_Jpeg::save(b, Str(photo), 80));
     open_with({});
     resize_box(300, 200);
+    move_to(2, 2);  // near the border the whole image is fitted
     window->open_file(Str(photo));
     Ref<C_Image> entry = window->get_current_image();
+    // Opening decodes nothing itself: the workers do, and the caption knows the size at once.
     EXPECT_TRUE(entry->bitmap.is_none());
-    ASSERT_FALSE(entry->thumb.is_none());
-    EXPECT_EQ(entry->thumb->width(), 300);  // a quarter
     EXPECT_NE(window->caption.text().find(" 1200x900 "), std::string::npos);
-    move_to(2, 2);  // near the border the whole image is fitted
-    window->pb->paint_now();
+    settle();
+    ASSERT_FALSE(entry->thumb.is_none());
+    // Fitted at 266 × 200: scaled in the DCT by 2/8, the smallest scale that still covers it.
+    EXPECT_EQ(entry->thumb->width(), 300);
+    EXPECT_EQ(entry->thumb->height(), 225);
     double f = std::min(u() / 1200, h() / 900);
     EXPECT_EQ(window->image_rect.width, std::trunc(1200 * f));  // placed as the whole image
-    EXPECT_TRUE(entry->bitmap.is_none());
-    window->process_messages();  // the full decode follows the first paint
-    EXPECT_FALSE(entry->bitmap.is_none());
-    EXPECT_EQ(entry->bitmap->width(), 1200);
-    // With the mouse inside, the image is panned at its own size.
+    EXPECT_TRUE(entry->bitmap.is_none());  // the fitted view needs no whole decode
+    // With the mouse inside, the image is panned at its own size: now the whole is decoded.
     move_to(150, 100);
     window->pb->paint_now();
     EXPECT_EQ(window->image_rect.width, 1200);
+    settle();
+    ASSERT_FALSE(entry->bitmap.is_none());
+    EXPECT_EQ(entry->bitmap->width(), 1200);
 }
 
 TEST_F(SingleView, ZoomKeysAndWheelStepByTenPercent) {
@@ -351,7 +354,9 @@ TEST_F(SingleView, ImagesSteppedAwayFromGiveTheirPixelsBack) {
     for (int i = 0; i < 59; ++i) {
         key(vk::DOWN);
         window->pb->paint_now();
+        window->process_messages();  // what the workers finished meanwhile comes in
     }
+    settle();
     int64_t decoded = 0;
     for (const auto& e : window->images) decoded += e->bitmap.is_none() ? 0 : 1;
     EXPECT_LE(decoded, C_Vistrel::kReleaseAfterPaints + 2);

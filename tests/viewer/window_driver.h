@@ -24,6 +24,8 @@ protected:
     Temp_dir dir;
     Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
     Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
+    // Thumbnails go to a cache of the test's own, never the user's.
+    Scoped_env cache{"XDG_CACHE_HOME", dir.path("cache")};
     DynAStr saved_arguments;
     Ref<C_Vistrel> window;
     Ref<C_Additional_collage> ac;  // the window's companion
@@ -47,6 +49,8 @@ protected:
         window = C_Vistrel::create();
         ac = window->additional;
         resize_box(width, height);
+        // Decoding runs on the workers; a test looks at the window once they have delivered.
+        settle();
     }
 
     void resize_box(int64_t width, int64_t height) {
@@ -101,6 +105,13 @@ protected:
         native::simulate_event(window->native_id, event::KEY_UP, 0, in);
     }
     void tick(const Ref<C_Timer>& timer) { window->deliver(event::TIMER, timer); }
+
+    // Paints until the decoding workers have delivered everything the views asked for, and
+    // leaves the view to be painted again, as a window is after anything arrived.
+    void settle() {
+        EXPECT_TRUE(window->settle_decodes(10000));
+        window->pb->invalidate();
+    }
 
     // Ticks until `done` or about five seconds.
     template <typename F>

@@ -1,0 +1,240 @@
+#include "browse/decode_work.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "formats/format_names.h"
+#include "formats/image_files.h"
+#include "formats/jpeg.h"
+#include "formats/png.h"
+#include "formats/probe.h"
+#include "formats/thumbnail_cache.h"
+
+namespace quovex {
+
+namespace {
+
+// The pixels of the whole file, JPEG at `eighths` / 8 of its size. JPEG and PNG decode
+// straight into plain buffers; the other formats build a bitmap of their own on this thread
+// and hand its pixels over, so that no object leaves the worker.
+Pixel_buffer decode_file(const std::string& path, const Str& ext, int eighths,
+                         const std::atomic<bool>& cancel) {
+    Pixel_buffer pixels;
+    if (ext == ".jpg" || ext == ".png") {
+        std::vector<uint8_t> bytes;
+        if (!read_file_bytes(path, kMaxImageFileBytes, bytes)) return pixels;
+        if (cancel) return pixels;
+        auto size = static_cast<int64_t>(bytes.size());
+        pixels = ext == ".jpg" ? C_Jpeg::decode_pixels(bytes.data(), size, eighths, &cancel)
+                               : C_Png::decode_pixels(bytes.data(), size, nullptr);
+    } else {
+        Ref<C_Bitmap> bitmap = load_bitmap_file(Str(path), reduce_size::FULL);
+        pixels = bitmap->take_pixels();
+    }
+    flatten_on_black(pixels);
+    return pixels;
+}
+
+void finish(Decode_result& result, const std::atomic<bool>& cancel) {
+    if (cancel) {
+        result.cancelled = true;
+        result.pixels = Pixel_buffer{};
+    } else if (result.pixels.empty() && result.file_bytes.empty()) {
+        result.failed = true;
+    }
+}
+
+// A GIF is parsed on the main thread (its animation lives there); the worker reads the file.
+Decode_result gif_file(const Decode_job& job, const std::atomic<bool>& cancel) {
+    Decode_result result;
+    read_file_bytes(job.path, kMaxImageFileBytes, result.file_bytes);
+    finish(result, cancel);
+    return result;
+}
+
+// The native size of the job's image: what the job knows, else the header's.
+Image_size native_size(const Decode_job& job) {
+    if (job.width > 0 && job.height > 0) return {job.width, job.height};
+    Image_size size = probe_file(Str(job.path));
+    if (size.width <= 0 || size.height <= 0 || size.width > kMaxProbedSide ||
+        size.height > kMaxProbedSide)
+        return {};
+    return size;
+}
+
+// The cache's word on the file: a thumbnail for the box (a preliminary one when it is smaller
+// than the box), or that this version of it does not decode. False when it knows nothing.
+bool from_cache(const Decode_job& job, Image_size size, Decode_result& result) {
+    Thumbnail_cache cache(job.cache_root);
+    if (!cache.enabled() || cache.inside(job.path)) return false;
+    int64_t mtime = file_mtime_seconds(job.path);
+    if (mtime < 0) return false;
+    if (cache.failed_before(job.path, mtime)) {
+        result.failed = true;
+        return true;
+    }
+    // A box larger than the largest thumbnail (the single image) still shows the largest at
+    // once, softly, until the real decode arrives.
+    int want = size.width > 0 ? Thumbnail_cache::size_for_box(size.width, size.height,
+                                                              job.box_width, job.box_height)
+                              : -1;
+    result.pixels = cache.find(job.path, mtime, want < 0 ? kThumbnailSizeCount - 1 : want);
+    if (result.pixels.empty()) return false;
+    result.from_cache = true;
+    result.reduced = true;
+    result.preliminary =
+        result.pixels.width + 1 < job.box_width || result.pixels.height + 1 < job.box_height;
+    result.width = size.width;
+    result.height = size.height;
+    return true;
+}
+
+// The centre of a thumbnail with the photo's proportions. Cameras put black bars above and
+// below a 3:2 photo to fill their 160 × 120 thumbnail; cut away, they leave the picture that
+// stands in for the photo without bars that the real decode does not have.
+Pixel_buffer cropped_to(const Pixel_buffer& thumb, int64_t width, int64_t height) {
+    if (thumb.empty() || width <= 0 || height <= 0) return Pixel_buffer{};
+    double photo = static_cast<double>(width) / static_cast<double>(height);
+    double have = static_cast<double>(thumb.width) / static_cast<double>(thumb.height);
+    if (std::abs(have / photo - 1) <= 0.03) return Pixel_buffer{};
+    int64_t w = thumb.width, h = thumb.height;
+    if (have > photo) {
+        w = std::max<int64_t>(1, std::llround(static_cast<double>(h) * photo));
+    } else {
+        h = std::max<int64_t>(1, std::llround(static_cast<double>(w) / photo));
+    }
+    Pixel_buffer out = Pixel_buffer::uninitialised(w, h);
+    if (out.empty()) return out;
+    int64_t x0 = (thumb.width - w) / 2, y0 = (thumb.height - h) / 2;
+    for (int64_t y = 0; y < h; ++y)
+        std::memcpy(out.row(y), thumb.row(y0 + y) + x0 * 4, static_cast<size_t>(w) * 4);
+    return out;
+}
+
+Decode_result quick(const Decode_job& job) {
+    Decode_result result;
+    if (from_cache(job, native_size(job), result)) return result;
+    if (format_extension(Str(job.path)) != ".jpg") return result;
+    Jpeg_header header = probe_jpeg_file(job.path, true);
+    result.orientation = header.orientation;
+    result.width = header.size.width;
+    result.height = header.size.height;
+    if (header.thumbnail.empty()) return result;
+    result.pixels = C_Jpeg::decode_pixels(
+        header.thumbnail.data(), static_cast<int64_t>(header.thumbnail.size()), 8, nullptr);
+    // A thumbnail that decodes to nothing, or to a size no thumbnail has, is not shown.
+    if (result.pixels.width > 1024 || result.pixels.height > 1024) result.pixels = Pixel_buffer{};
+    Pixel_buffer cropped = cropped_to(result.pixels, result.width, result.height);
+    if (!cropped.empty()) result.pixels = std::move(cropped);
+    result.reduced = !result.pixels.empty();
+    result.preliminary = !result.pixels.empty();
+    return result;
+}
+
+// Keeps a tile's decode in the cache, at the size the box needs (or smaller, when the decode
+// itself is smaller), or records that the file does not decode.
+void remember(const Decode_job& job, const Decode_result& result, Image_size size) {
+    Thumbnail_cache cache(job.cache_root);
+    if (!cache.enabled() || cache.inside(job.path) || result.cancelled) return;
+    int64_t mtime = file_mtime_seconds(job.path);
+    if (result.failed) {
+        cache.store_failure(job.path, mtime);
+        return;
+    }
+    int want =
+        Thumbnail_cache::size_for_box(size.width, size.height, job.box_width, job.box_height);
+    if (want < 0) return;
+    Image_size fit = fit_into_square(size.width, size.height, kThumbnailSizes[want].side);
+    // Images no larger than the thumbnail decode as fast as the thumbnail would.
+    if (fit.width >= size.width && fit.height >= size.height) return;
+    if (result.pixels.width <= fit.width || result.pixels.height <= fit.height) {
+        cache.store(job.path, mtime, want, result.pixels, size.width, size.height);
+    } else {
+        Pixel_buffer small = scaled_pixels(result.pixels, fit.width, fit.height);
+        cache.store(job.path, mtime, want, small, size.width, size.height);
+    }
+}
+
+Decode_result tile(const Decode_job& job, const std::atomic<bool>& cancel) {
+    Decode_result result;
+    Str ext = format_extension(Str(job.path));
+    if (ext == ".gif") return gif_file(job, cancel);
+    Image_size size = native_size(job);
+    if (job.check_cache) {
+        Decode_result cached;
+        if (from_cache(job, size, cached) && !cached.preliminary) return cached;
+    }
+    bool reducible = (ext == ".jpg" || ext == ".png") && size.width > 0;
+    bool whole = !reducible ||
+                 tile_takes_whole_image(size.width, size.height, job.box_width, job.box_height);
+    int eighths = 8;
+    if (!whole && ext == ".jpg")
+        eighths =
+            static_cast<int>(8 / reduce_divisor(tile_reduction(size.width, size.height,
+                                                               job.box_width, job.box_height)));
+    result.pixels = decode_file(job.path, ext, eighths, cancel);
+    result.reduced = !whole;
+    if (whole && !result.pixels.empty()) size = {result.pixels.width, result.pixels.height};
+    result.width = size.width;
+    result.height = size.height;
+    finish(result, cancel);
+    if (result.failed || size.width > 0) remember(job, result, size);
+    return result;
+}
+
+Decode_result view_or_full(const Decode_job& job, const std::atomic<bool>& cancel) {
+    Decode_result result;
+    Str ext = format_extension(Str(job.path));
+    if (ext == ".gif") return gif_file(job, cancel);
+    Image_size size = ext == ".jpg" ? native_size(job) : Image_size{};
+    int eighths = 8;
+    if (job.kind == Decode_kind::VIEW && size.width > 0 && job.box_width > 0 && job.box_height > 0)
+        eighths = C_Jpeg::eighths_for_box(size.width, size.height, job.box_width, job.box_height);
+    result.pixels = decode_file(job.path, ext, eighths, cancel);
+    result.reduced = eighths < 8;
+    if (eighths == 8 && !result.pixels.empty()) size = {result.pixels.width, result.pixels.height};
+    result.width = size.width;
+    result.height = size.height;
+    finish(result, cancel);
+    return result;
+}
+
+}  // namespace
+
+bool tile_stretches(int64_t width, int64_t height, int64_t tile_width, int64_t tile_height) {
+    if (width <= 0 || height <= 0 || tile_width <= 0 || tile_height <= 0) return false;
+    double ratio = (static_cast<double>(width) / static_cast<double>(tile_width)) /
+                   (static_cast<double>(height) / static_cast<double>(tile_height));
+    return ratio >= 0.9 && ratio <= 1.1;
+}
+
+bool tile_takes_whole_image(int64_t width, int64_t height, int64_t box_width, int64_t box_height) {
+    return width / 2 < box_width || height / 2 < box_height;
+}
+
+reduce_size tile_reduction(int64_t width, int64_t height, int64_t box_width, int64_t box_height) {
+    if (width / 8 >= box_width && height / 8 >= box_height) return reduce_size::EIGH;
+    if (width / 4 >= box_width && height / 4 >= box_height) return reduce_size::QUAR;
+    return reduce_size::HALF;
+}
+
+Decode_result run_decode_job(const Decode_job& job, const std::atomic<bool>& cancel) {
+    Decode_result result;
+    switch (job.kind) {
+        case Decode_kind::QUICK: result = quick(job); break;
+        case Decode_kind::TILE: result = tile(job, cancel); break;
+        case Decode_kind::VIEW:
+        case Decode_kind::FULL: result = view_or_full(job, cancel); break;
+    }
+    // A tile drawn whole (stretched) is resampled here once, not in the next paint.
+    const Pixel_buffer& p = result.pixels;
+    if (job.draw_width > 0 && job.draw_height > 0 && !p.empty() &&
+        (p.width != job.draw_width || p.height != job.draw_height) &&
+        tile_stretches(p.width, p.height, job.draw_width, job.draw_height))
+        result.drawn = scaled_pixels(p, job.draw_width, job.draw_height);
+    return result;
+}
+
+}  // namespace quovex

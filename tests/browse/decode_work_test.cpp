@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <utime.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "browse/decode_work.h"
+#include "formats/exif_fixture.h"
+#include "formats/image_fixtures.h"
+#include "formats/thumbnail_cache.h"
+#include "framework/colors.h"
+#include "support/temp_dir.h"
+
+namespace quovex {
+namespace {
+
+using test_support::Exif_options;
+using test_support::Temp_dir;
+
+class DecodeWork : public ::testing::Test {
+protected:
+    Temp_dir dir;
+    std::atomic<bool> keep_going{false};
+
+    // A camera-like photo: `thumbnail` is what its EXIF block carries ("" for no EXIF block).
+    std::string photo(const std::string& name, int64_t w, int64_t h, const std::string& thumbnail,
+                      bool with_exif = true) {
+        std::string bytes;
+        if (with_exif) {
+            Exif_options o;
+            o.thumbnail = thumbnail;
+            o.with_thumbnail = !thumbnail.empty();
+            bytes = test_support::jpeg_with_exif(test_support::gradient(w, h), o, dir);
+        } else {
+            bytes = test_support::jpeg_bytes(test_support::gradient(w, h), dir);
+        }
+        return dir.write(name, bytes);
+    }
+    std::string good_thumbnail() {
+        return test_support::jpeg_bytes(test_support::gradient(160, 120), dir);
+    }
+    Decode_result run(const std::string& path, Decode_kind kind, int64_t box_w, int64_t box_h,
+                      bool cache = false) {
+        Decode_job job;
+        job.path = path;
+        job.kind = kind;
+        job.box_width = box_w;
+        job.box_height = box_h;
+        if (cache) job.cache_root = dir.path("cache/thumbnails");
+        return run_decode_job(job, keep_going);
+    }
+};
+
+TEST_F(DecodeWork, TheQuickLookShowsTheEmbeddedThumbnailAsAStandIn) {
+    std::string path = photo("a.jpg", 1600, 1200, good_thumbnail());
+    Decode_result r = run(path, Decode_kind::QUICK, 300, 200);
+    EXPECT_TRUE(r.preliminary);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.pixels.width, 160);
+    EXPECT_EQ(r.pixels.height, 120);
+    EXPECT_EQ(r.width, 1600);  // the header came with it
+    EXPECT_EQ(r.orientation, 1);
+}
+
+TEST_F(DecodeWork, BlackBarsOfAThumbnailInAnotherShapeAreCutAway) {
+    // A 3:2 photo whose camera filled its 160 × 120 thumbnail with bars above and below.
+    auto thumb = C_Bitmap::new_bitmap(32, 160, 120);  // black
+    for (int64_t y = 6; y < 114; ++y)
+        for (int64_t x = 0; x < 160; ++x) thumb->set_pixel(x, y, C_Colors::GREEN);
+    std::string path = photo("bars.jpg", 1500, 1000, test_support::jpeg_bytes(thumb, dir));
+    Decode_result r = run(path, Decode_kind::QUICK, 300, 200);
+    ASSERT_EQ(r.pixels.width, 160);
+    EXPECT_EQ(r.pixels.height, 107);
+    Ref<C_Bitmap> seen = C_Bitmap::adopt(std::move(r.pixels));
+    for (int64_t y : {1, 53, 105})  // no bar left, top to bottom
+        EXPECT_GT(seen->pixel(80, y) & 0xFF00, 0xA000) << y;
+}
+
+TEST_F(DecodeWork, WithoutAUsableEmbeddedThumbnailTheRealDecodeStillComes) {
+    struct Case {
+        const char* what;
+        std::string thumbnail;
+        bool exif;
+    } cases[] = {
+        {"no EXIF block", "", false},
+        {"an EXIF block without thumbnail", "", true},
+        {"a thumbnail cut short", good_thumbnail().substr(0, 40), true},
+        {"a thumbnail that is no JPEG", "\xFF\xD8 but nothing after", true},
+    };
+    for (const auto& c : cases) {
+        std::string path = photo("b.jpg", 1600, 1200, c.thumbnail, c.exif);
+        Decode_result quick = run(path, Decode_kind::QUICK, 300, 200);
+        EXPECT_TRUE(quick.pixels.empty()) << c.what;
+        EXPECT_FALSE(quick.failed) << c.what;  // nothing at once is not a broken file
+        Decode_result tile = run(path, Decode_kind::TILE, 300, 200);
+        EXPECT_FALSE(tile.failed) << c.what;
+        EXPECT_FALSE(tile.preliminary) << c.what;
+        EXPECT_TRUE(tile.reduced) << c.what;
+        EXPECT_EQ(tile.pixels.width, 400) << c.what;  // 1/4: 1/8 would not fill 300 × 200
+    }
+}
+
+TEST_F(DecodeWork, TilesDecodeReducedOrWholeAsTheBoxAsks) {
+    struct Case {
+        int64_t w, h, box_w, box_h;
+        int64_t out_w;
+        bool reduced;
+    } cases[] = {
+        {4000, 3000, 300, 200, 500, true},  // 1/8
+        {100, 100, 60, 60, 100, false},     // half would not fill the box: the whole image
+        {1600, 1200, 700, 500, 800, true},  // 1/2
+    };
+    for (const auto& c : cases) {
+        std::string path = photo("t.jpg", c.w, c.h, "", false);
+        Decode_result r = run(path, Decode_kind::TILE, c.box_w, c.box_h);
+        EXPECT_EQ(r.pixels.width, c.out_w) << c.w;
+        EXPECT_EQ(r.reduced, c.reduced) << c.w;
+        EXPECT_EQ(r.width, c.w);
+        EXPECT_EQ(r.height, c.h);
+    }
+}
+
+TEST_F(DecodeWork, TheViewIsScaledInTheDctToItsSizeAndFullIsWhole) {
+    std::string path = photo("v.jpg", 2400, 1600, "", false);
+    Decode_result view = run(path, Decode_kind::VIEW, 600, 400);
+    EXPECT_EQ(view.pixels.width, 600);  // 2/8
+    EXPECT_EQ(view.pixels.height, 400);
+    EXPECT_TRUE(view.reduced);
+    Decode_result full = run(path, Decode_kind::FULL, 0, 0);
+    EXPECT_EQ(full.pixels.width, 2400);
+    EXPECT_FALSE(full.reduced);
+    keep_going = true;  // cancelled before it ran
+    EXPECT_TRUE(run(path, Decode_kind::FULL, 0, 0).cancelled);
+}
+
+TEST_F(DecodeWork, ATileWritesTheCacheAndTheNextQuickLookPaintsFromIt) {
+    std::string path = photo("c.jpg", 2400, 1600, good_thumbnail());
+    Decode_result tile = run(path, Decode_kind::TILE, 300, 200, true);
+    ASSERT_FALSE(tile.failed);
+    Thumbnail_cache cache(dir.path("cache/thumbnails"));
+    std::string stored = cache.path_of(path, 2);  // x-large covers 300 × 200
+    ASSERT_TRUE(std::filesystem::exists(stored));
+    Decode_result quick = run(path, Decode_kind::QUICK, 300, 200, true);
+    EXPECT_TRUE(quick.from_cache);
+    EXPECT_FALSE(quick.preliminary);
+    // The 1/8 decode already was smaller than an x-large thumbnail: it is kept as it is.
+    EXPECT_EQ(quick.pixels.width, 300);
+    EXPECT_EQ(quick.pixels.height, 200);
+    // The photo changed since: the cached thumbnail is not used, the embedded one stands in.
+    utimbuf later{file_mtime_seconds(path) + 60, file_mtime_seconds(path) + 60};
+    ASSERT_EQ(::utime(path.c_str(), &later), 0);
+    Decode_result after = run(path, Decode_kind::QUICK, 300, 200, true);
+    EXPECT_FALSE(after.from_cache);
+    EXPECT_TRUE(after.preliminary);
+    EXPECT_EQ(after.pixels.width, 160);
+}
+
+TEST_F(DecodeWork, AFileThatDoesNotDecodeIsRecordedAndNotTriedAgain) {
+    std::string path = dir.write("broken.jpg", "\xFF\xD8\xFF\xE0 this is no photo");
+    Decode_result tile = run(path, Decode_kind::TILE, 300, 200, true);
+    EXPECT_TRUE(tile.failed);
+    Thumbnail_cache cache(dir.path("cache/thumbnails"));
+    EXPECT_TRUE(cache.failed_before(path, file_mtime_seconds(path)));
+    EXPECT_TRUE(run(path, Decode_kind::QUICK, 300, 200, true).failed);
+}
+
+TEST_F(DecodeWork, AGifIsReadForTheMainThreadToParse) {
+    std::string path = dir.write("a.gif", std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14));
+    Decode_result r = run(path, Decode_kind::TILE, 100, 100);
+    EXPECT_EQ(r.file_bytes.size(), 14u);
+    EXPECT_TRUE(r.pixels.empty());
+}
+
+}  // namespace
+}  // namespace quovex
