@@ -1,11 +1,13 @@
 #include "browse/entry_decoding.h"
 
+#include <algorithm>
 #include <new>
 #include <span>
 
 #include "browse/decode_work.h"
 #include "formats/format_names.h"
 #include "native/window.h"
+#include "runtime/date_time.h"
 
 namespace quovex {
 
@@ -138,6 +140,20 @@ std::vector<Ref<C_Image>> Entry_decoder::deliver(
         if (install_result(*entry, result)) changed.push_back(entry);
     }
     return changed;
+}
+
+bool Entry_decoder::settle(const std::function<void()>& paint,
+                           const std::function<void()>& deliver_results, int64_t ms) {
+    date_time until = now_date_time() + static_cast<double>(ms);
+    for (;;) {
+        paint();
+        int64_t left = std::max<int64_t>(0, static_cast<int64_t>(until - now_date_time()));
+        bool idle = pool_.wait_idle(left);
+        bool had_results = pool_.pending_results();
+        deliver_results();
+        if (idle && !had_results) return true;
+        if (now_date_time() >= until) return false;
+    }
 }
 
 bool install_result(C_Image& entry, Decode_result& result) {

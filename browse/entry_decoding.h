@@ -53,6 +53,12 @@ public:
     std::vector<Ref<C_Image>> deliver(
         const std::function<Ref<C_Image>(const std::string&)>& lookup);
 
+    // Runs `paint` (which asks for pictures) and `deliver_results` (which installs them) until
+    // the workers are idle with nothing left to install, or `ms` pass; false on the timeout.
+    // For tests and benchmarks, which look at a window once its pictures are in.
+    bool settle(const std::function<void()>& paint, const std::function<void()>& deliver_results,
+                int64_t ms);
+
     // Forgets all queued and running work (a new list).
     void cancel_all() { pool_.cancel_all(); }
     bool idle() const { return pool_.idle(); }

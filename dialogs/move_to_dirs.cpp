@@ -6,11 +6,11 @@
 #include <string>
 
 #include "browse/entry_list.h"
-#include "browse/image_loading.h"
 #include "browse/rescan_dir.h"
 #include "framework/heartbeat.h"
 #include "framework/menu.h"
 #include "framework/system_colors.h"
+#include "formats/thumbnail_cache.h"
 #include "framework/tile_drawing.h"
 #include "native/file_manager.h"
 #include "native/system.h"
@@ -85,6 +85,9 @@ void C_Move_to_dirs::init() {
     timer_3 = new_timer(self, "TIMER_3", 200);
     timer_3->set_enabled(false);
     seld = new_dir_dialog(self, "SELD");
+    Weak<C_Move_to_dirs> weak(Ref<C_Move_to_dirs>(this));
+    decoder_ = std::make_unique<Entry_decoder>([weak] { weak.lock()->deliver_thumbs(); },
+                                               thumbnail_cache_root());
     resize_to(sizing::FIT_TO_DISPLAY, 600, 450);
     load_dirs();
     end_init();
@@ -247,17 +250,27 @@ void C_Move_to_dirs::load_row_thumbs(int64_t row) {
     }
 }
 
+void C_Move_to_dirs::finalize() {
+    decoder_.reset();  // stops the workers before the entries go
+    C_Form::finalize();
+}
+
 void C_Move_to_dirs::on_timer() {
-    // The decodes the last paint asked for, through the folder views' own path.
-    std::vector<Ref<C_Image>> wanted;
-    wanted.swap(wanted_);
-    for (const auto& entry : wanted) {
-        if (entry->decoded() || entry->load_failed) continue;
-        probe_image(*entry, 1, 1);
-        load_image_fitting(*entry, cell_px_, cell_px_);
-        if (!entry->decoded()) entry->load_failed = true;  // not tried again at every tick
-    }
-    ld->invalidate();
+    ld->invalidate();  // the next directory to list
+}
+
+void C_Move_to_dirs::deliver_thumbs() {
+    if (!decoder_) return;
+    auto changed = decoder_->deliver([this](const std::string& path) {
+        int64_t i = find_entry(all_thumbs, Str(path));
+        return i >= 0 ? all_thumbs.get(i) : Ref<C_Image>();
+    });
+    if (!changed.empty()) ld->invalidate();
+}
+
+bool C_Move_to_dirs::settle_thumbs(int64_t ms) {
+    return decoder_->settle([this] { ld->invalidate(), ld->paint_now(); },
+                            [this] { deliver_thumbs(); }, ms);
 }
 
 // --- painting ---------------------------------------------------------------------------------
@@ -291,17 +304,12 @@ void C_Move_to_dirs::paint_row(const Ref<C_Canvas>& canvas, int64_t n, double wi
     }
     if (!d.path.empty()) {
         double x = path_x + path_w + 4;
-        bool asked = false;
-        for (const auto& entry : d.thumbs) {
+        for (int64_t k = 0; k < d.thumbs.count(); ++k) {
             if (box.right() - h - x <= 0) break;
+            const Ref<C_Image>& entry = d.thumbs.get(k);
+            decoder_->want_tile(*entry, cell_px_, cell_px_, Decode_lane::VISIBLE, n * kThumbs + k);
             Ref<C_Bitmap> picture = !entry->bitmap.is_none() ? entry->bitmap : entry->thumb;
-            if (picture.is_none() || picture->empty()) {
-                if (!asked && !entry->load_failed && !entry->decoded()) {
-                    wanted_.push_back(entry);
-                    asked = true;
-                }
-                continue;
-            }
+            if (picture.is_none() || picture->empty()) continue;
             rect cell{std::round(x), std::round(box.y), std::round(h), std::round(h)};
             cell = inflate(cell, -1, -1);
             auto saved = canvas->units;
@@ -340,12 +348,12 @@ void C_Move_to_dirs::on_paint() {
     canvas->pen_style = pen_style::SOLID_PEN;
     canvas->brush_style = brush_style::CLEAR_BRUSH;
     cell_px_ = std::max<int64_t>(1, native::points_to_pixels(u - 4));
-    wanted_.clear();
     bool listed_one = false;
+    decoder_->begin_round();
     for (int64_t n = 1; n <= kRows; ++n) paint_row(canvas, n, width, u, listed_one);
-    // Painted again only while something is still to come: a decode asked for, or a
-    // directory not listed yet.
-    bool to_come = !wanted_.empty();
+    decoder_->end_round();
+    // Painted again while a directory is still to be listed; decodes repaint as they arrive.
+    bool to_come = false;
     for (int64_t n = 1; n <= kRows; ++n) to_come = to_come || !dirs[static_cast<size_t>(n)].listed;
     if (to_come) timer_3->set_enabled(true);
 }

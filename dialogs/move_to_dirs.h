@@ -4,8 +4,10 @@
 // replacing a file; Backspace undoes the moves newest first. The nine directories persist.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "browse/entry_decoding.h"
 #include "browse/entry_list.h"
 #include "dialogs/dialog_replace.h"
 #include "dialogs/file_moves.h"
@@ -33,7 +35,7 @@ public:
 
     Ref<C_Paintbox> ld;
     Ref<C_Dialog_dir> seld;
-    Ref<C_Timer> timer_3;    // repaints while thumbnails are still to come
+    Ref<C_Timer> timer_3;    // repaints while directories are still to be listed
     Weak<C_Form> main_form;  // implements Move_host
     std::vector<St_dir> dirs = std::vector<St_dir>(kRows + 1);  // rows 1 to 9; 0 is unused
     int64_t hot_row = 0;
@@ -63,6 +65,10 @@ public:
     int64_t row_at(point at) const;
     Str popup_text() const;
 
+    // Paints and installs what the decoding workers deliver until they are idle, or `ms` pass;
+    // false on the timeout.
+    bool settle_thumbs(int64_t ms);
+
     void on_paint() override;
     void on_timer() override;
     void on_mouse_move() override;
@@ -80,8 +86,10 @@ private:
     void save_placement();
     void paint_row(const Ref<C_Canvas>& canvas, int64_t n, double width, double u,
                    bool& listed_one);
-    // Pictures a paint found undecoded, one per row per paint; the timer decodes them.
-    std::vector<Ref<C_Image>> wanted_;
+    void deliver_thumbs();
+    void finalize() override;
+    // Row thumbnails decode on workers of their own, as the folder views' tiles do.
+    std::unique_ptr<Entry_decoder> decoder_;
     int64_t cell_px_ = 0;
 };
 

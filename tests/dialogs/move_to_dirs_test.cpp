@@ -24,6 +24,8 @@ protected:
     test_support::Temp_dir dir;
     test_support::Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
     test_support::Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
+    // Thumbnails go to a cache of the test's own, never the user's.
+    test_support::Scoped_env cache{"XDG_CACHE_HOME", dir.path("cache")};
     Ref<C_Host_form> host = C_Host_form::create();
     Ref<C_Move_to_dirs> window;
 
@@ -188,8 +190,7 @@ TEST_F(Move_window, ThumbnailsArriveForEveryRowAndTheRepaintsStop) {
         window->ld->paint_now();
         window->deliver(event::TIMER, window->timer_3);
     }
-    window->ld->invalidate();
-    window->ld->paint_now();
+    EXPECT_TRUE(window->settle_thumbs(10000));
     EXPECT_FALSE(window->timer_3->enabled());
     EXPECT_EQ(window->dirs[4].thumbs.count(), C_Move_to_dirs::kThumbs);
     int64_t decoded = 0;
