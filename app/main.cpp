@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/version.h"
 #include "native/application.h"
 #include "native/single_instance.h"
 #include "native/system.h"
+#include "viewer/release_history.h"
 #include "viewer/vistrel.h"
 
 namespace {
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--") {
             options_done = true;
         } else if (arg == "--version") {
-            std::printf("Quovex v%s\n", QUOVEX_VERSION_LABEL);
+            std::printf("Quovex v%s\n",
+                        quovex::version_label(quovex::release_history()).text().c_str());
             return 0;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);

@@ -33,7 +33,9 @@ Pixel_buffer decode_file(const std::string& path, const Str& ext, int eighths,
         Ref<C_Bitmap> bitmap = load_bitmap_file(Str(path), reduce_size::FULL);
         pixels = bitmap->take_pixels();
     }
-    flatten_on_black(pixels);
+    // A JPEG has no transparency: its decoder writes opaque pixels, so the pass over every
+    // pixel is spared.
+    if (ext != ".jpg") flatten_on_black(pixels);
     return pixels;
 }
 

@@ -94,7 +94,8 @@ bool Entry_decoder::want_tile(C_Image& entry, int64_t box_width, int64_t box_hei
     // Look-ahead goes straight to the real decode, which looks in the cache itself.
     if (!entry.quick_done && lane != Decode_lane::LOOKAHEAD) {
         Decode_lane quick_lane = lane == Decode_lane::VISIBLE ? Decode_lane::QUICK : lane;
-        Decode_job job = job_for(entry, Decode_kind::QUICK, quick_lane, order, box_width, box_height);
+        Decode_job job =
+            job_for(entry, Decode_kind::QUICK, quick_lane, order, box_width, box_height);
         job.draw_width = draw_width;
         job.draw_height = draw_height;
         pool_.request(job);

@@ -21,7 +21,8 @@ public:
 
 }  // namespace
 
-int64_t find_entry(const Entry_list& entries, const Str& file_name, const std::function<void()>& yield) {
+int64_t find_entry(const Entry_list& entries, const Str& file_name,
+                   const std::function<void()>& yield) {
     for (int64_t i = 0; i < entries.count(); ++i) {
         if (yield && i > 0 && i % 1024 == 0) yield();
         if (i >= entries.count()) break;  // the list may have shrunk meanwhile
@@ -47,7 +48,16 @@ bool merge_listing(Entry_list& entries, DynAStr paths, const std::function<void(
     for (const auto& e : entries) known.insert(e->file_name.text());
     bool changed = false;
     for (const auto& p : paths) {
-        if (yield) yield();
+        if (yield) {
+            int64_t before = entries.count();
+            yield();
+            // What ran meanwhile may have merged a listing into the same list (a timer's
+            // rescan): names known now are not added twice.
+            if (entries.count() != before) {
+                known.clear();
+                for (const auto& e : entries) known.insert(e->file_name.text());
+            }
+        }
         if (!known.insert(p.text()).second) continue;
         auto entry = C_Image::create();
         entry->file_name = p;

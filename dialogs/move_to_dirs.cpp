@@ -7,10 +7,10 @@
 
 #include "browse/entry_list.h"
 #include "browse/rescan_dir.h"
+#include "formats/thumbnail_cache.h"
 #include "framework/heartbeat.h"
 #include "framework/menu.h"
 #include "framework/system_colors.h"
-#include "formats/thumbnail_cache.h"
 #include "framework/tile_drawing.h"
 #include "native/file_manager.h"
 #include "native/system.h"

@@ -13,10 +13,11 @@ DynAStr names_of(const Entry_list& entries) {
 
 TEST(EntryList, AListingBecomesImageEntriesInNameOrder) {
     Entry_list entries;
-    bool changed = merge_listing(entries, DynAStr{"/d/c.png.crdownload", "/d/b.txt", "/d/sub/", "/d/a.JPG",
-                                                  "/d/B.jpg"});
+    bool changed = merge_listing(
+        entries, DynAStr{"/d/c.png.crdownload", "/d/b.txt", "/d/sub/", "/d/a.JPG", "/d/B.jpg"});
     EXPECT_TRUE(changed);
-    EXPECT_EQ(names_of(entries).items(), (DynAStr{"/d/B.jpg", "/d/a.JPG", "/d/c.png.crdownload"}.items()));
+    EXPECT_EQ(names_of(entries).items(),
+              (DynAStr{"/d/B.jpg", "/d/a.JPG", "/d/c.png.crdownload"}.items()));
     EXPECT_TRUE(entries.get(0)->is_finished());
 }
 
@@ -37,6 +38,20 @@ TEST(EntryList, AnEmptyListingRemovesNothing) {
     EXPECT_FALSE(merge_listing(entries, DynAStr{}));
     EXPECT_FALSE(merge_listing(entries, DynAStr{"/d/notes.txt"}));
     EXPECT_EQ(entries.count(), 1);
+}
+
+// The window lets events run while it merges, and a timer's rescan may merge the same folder
+// into the same list meanwhile: each file still has one entry.
+TEST(EntryList, AMergeRunningInsideAnotherAddsNothingTwice) {
+    Entry_list entries;
+    const DynAStr listing{"/d/a.jpg", "/d/b.jpg", "/d/c.jpg"};
+    bool nested = false;
+    merge_listing(entries, listing, [&] {
+        if (nested) return;
+        nested = true;
+        merge_listing(entries, listing);
+    });
+    EXPECT_EQ(names_of(entries).items(), listing.items());
 }
 
 TEST(EntryList, OtherDirectoriesStayWhenOneIsRescanned) {

@@ -54,8 +54,10 @@ TEST(ReleaseHistory, EveryOtherLineIsAQuotedChange) {
     EXPECT_EQ(details, 49);
 }
 
-TEST(ReleaseHistory, VersionLabelOfTheTable) {
-    EXPECT_EQ(version_label(release_history()), "1.2 Solvane");
+// The build's version (CMake's project()) and the label the program shows are one number.
+TEST(ReleaseHistory, TheNewestLabelCarriesTheBuildsVersion) {
+    std::string label = version_label(release_history()).text();
+    EXPECT_EQ(label.substr(0, label.find(' ')), QUOVEX_PROJECT_VERSION) << label;
 }
 
 TEST(ReleaseHistory, VersionLabelEdgeCases) {
