@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "native/image_io.h"
+#include "native/qt_bridge.h"
 
 namespace quovex::native {
 
@@ -79,13 +80,13 @@ void clipboard_set_text(const Str& text) {
     if (text.empty()) {
         board->clear();
     } else {
-        board->setText(QString::fromUtf8(text.text().data(), text.byte_length()));
+        board->setText(to_qt(text));
     }
 }
 
 Str clipboard_text() {
     QClipboard* board = clipboard();
-    return board ? Str(board->text().toUtf8().toStdString()) : Str();
+    return board ? from_qt(board->text()) : Str();
 }
 
 void clipboard_set_files(const DynAStr& names, file_drop_op op) {
@@ -116,7 +117,7 @@ DynAStr clipboard_files() {
     const QMimeData* data = board ? board->mimeData() : nullptr;
     if (!data || !data->hasUrls()) return out;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) out.add(Str(url.toLocalFile().toUtf8().toStdString()));
+        if (url.isLocalFile()) out.add(from_qt(url.toLocalFile()));
     return out;
 }
 
@@ -129,13 +130,7 @@ bool clipboard_image(std::vector<uint8_t>& bgra, int64_t& width, int64_t& height
     QImage image = board->image();
     if (image.isNull() || image.height() <= 0 || image.width() > max_pixels / image.height())
         return false;
-    image.convertTo(QImage::Format_ARGB32);
-    if (!copy_bgra_rows(image.constBits(), image.bytesPerLine(), image.width(), image.height(),
-                        bgra))
-        return false;
-    width = image.width();
-    height = image.height();
-    return true;
+    return bgra_pixels(image, bgra, width, height);
 }
 
 void clipboard_set_image(const uint8_t* bgra, int64_t width, int64_t height, int64_t stride) {
@@ -144,9 +139,7 @@ void clipboard_set_image(const uint8_t* bgra, int64_t width, int64_t height, int
         stride < width * 4)
         return;
     // A view over the caller's rows; the clipboard keeps a copy of its own.
-    QImage view(bgra, static_cast<int>(width), static_cast<int>(height),
-                static_cast<qsizetype>(stride), QImage::Format_ARGB32);
-    board->setImage(view.copy());
+    board->setImage(bgra_view(bgra, width, height, stride).copy());
 }
 
 }  // namespace quovex::native

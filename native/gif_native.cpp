@@ -1,4 +1,5 @@
 #include "native/gif_native.h"
+#include "native/qt_bridge.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -30,16 +31,9 @@ bool decode_first_frame_with_platform(const uint8_t* data, size_t size, std::vec
     reader.setAllocationLimit(static_cast<int>(std::min<int64_t>(limit_mb, 1 << 30)));
     QImage image;
     if (!reader.read(&image) || image.isNull()) return false;
-    image = image.convertToFormat(QImage::Format_ARGB32);  // B, G, R, A bytes on little-endian
     int64_t w = image.width(), h = image.height();
     if (w < 1 || h < 1 || w > max_pixels / h) return false;
-    bgra.resize(static_cast<size_t>(w * h * 4));
-    for (int64_t y = 0; y < h; ++y)
-        std::memcpy(bgra.data() + y * w * 4, image.constScanLine(static_cast<int>(y)),
-                    static_cast<size_t>(w * 4));
-    width = w;
-    height = h;
-    return true;
+    return bgra_pixels(image, bgra, width, height);
 }
 
 }  // namespace quovex::native

@@ -1,4 +1,5 @@
 #include "native/image_io.h"
+#include "native/qt_bridge.h"
 
 #include <algorithm>
 #include <climits>
@@ -84,14 +85,7 @@ bool decode_with_platform(const uint8_t* data, size_t size, const char* format, 
     QImage image;
     if (!reader.read(&image) || image.isNull()) return false;
     if (!within(image.width(), image.height(), max_pixels)) return false;
-    image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull()) return false;
-    if (!copy_bgra_rows(image.constBits(), image.bytesPerLine(), image.width(), image.height(),
-                        bgra))
-        return false;
-    width = image.width();
-    height = image.height();
-    return true;
+    return bgra_pixels(image, bgra, width, height);
 }
 
 }  // namespace quovex::native

@@ -1,11 +1,11 @@
 #include "native/painter.h"
 
 #include <QBrush>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,28 +17,26 @@
 #include <cstring>
 #include <memory>
 
-#include "native/image_io.h"
 #include <numbers>
+#include "native/image_io.h"
 
 #include "native/handle_table.h"
+#include "native/qt_bridge.h"
 
 namespace quovex::native {
 
 namespace {
 
-QString q(const Str& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.byte_length())); }
-
-QColor color_of(int64_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
 // The rasteriser works in fixed point; far-off coordinates are pulled in to where a shape
 // still covers the whole surface.
 constexpr int64_t kCoordLimit = int64_t{1} << 23;
-int c(int64_t v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+int c(int64_t v) {
+    return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
 
-QPoint to_q(Pixel_point p) { return {c(p.x), c(p.y)}; }
+QPoint to_q(Pixel_point p) {
+    return {c(p.x), c(p.y)};
+}
 QRect to_q(const Pixel_rect& r) {
     int l = c(std::min(r.left, r.right)), t = c(std::min(r.top, r.bottom));
     int rr = c(std::max(r.left, r.right)), b = c(std::max(r.top, r.bottom));
@@ -80,7 +78,9 @@ Handle_table<Painter>& painters() {
     return table;
 }
 
-Painter* find(int64_t handle) { return painters().get(handle); }
+Painter* find(int64_t handle) {
+    return painters().get(handle);
+}
 
 // Puts the world transform aside for work done in device coordinates.
 class Device_coordinates {
@@ -131,8 +131,7 @@ QImage wrap(const Pixel_rows& rows) {
     if (!rows.bits || rows.width <= 0 || rows.height <= 0 || rows.stride < rows.width * 4 ||
         rows.width > kCoordLimit || rows.height > kCoordLimit)
         return {};
-    return QImage(rows.bits, static_cast<int>(rows.width), static_cast<int>(rows.height),
-                  static_cast<qsizetype>(rows.stride), QImage::Format_ARGB32);
+    return bgra_view(rows.bits, rows.width, rows.height, rows.stride);
 }
 
 // Qt's arcs run on the ellipse's parameter; the ray through a point meets the ellipse at
@@ -153,8 +152,7 @@ int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t 
         height > kCoordLimit)
         return 0;
     auto p = std::make_unique<Painter>();
-    p->image = QImage(bgra, static_cast<int>(width), static_cast<int>(height),
-                      static_cast<qsizetype>(stride), QImage::Format_ARGB32);
+    p->image = bgra_view(bgra, width, height, stride);
     if (!p->painter.begin(&p->image)) return 0;
     p->painter.setRenderHint(QPainter::Antialiasing, false);
     p->painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -172,7 +170,9 @@ void end_painter(int64_t painter) {
     delete p;
 }
 
-bool painter_exists(int64_t painter) { return find(painter) != nullptr; }
+bool painter_exists(int64_t painter) {
+    return find(painter) != nullptr;
+}
 
 void set_pen(int64_t painter, int64_t color, int64_t width, bool clear) {
     Painter* p = find(painter);
@@ -204,7 +204,7 @@ void set_font(int64_t painter, const Str& name, int64_t points, int64_t style, d
     Font_key key{name, points, style, ppi};
     if (key == p->font) return;
     p->font = key;
-    QFont f(q(name));
+    QFont f(to_qt(name));
     // Whole pixels, as a device font is chosen: 10 points at 96 ppi is 13 pixels.
     double pixels =
         std::nearbyint(static_cast<double>(std::clamp<int64_t>(points, 1, 10000)) * ppi / 72);
@@ -335,7 +335,7 @@ void draw_text(int64_t painter, Pixel_point at, const Str& text) {
     p->painter.setPen(p->text_color);
     QPoint origin = to_q(at);
     p->painter.drawText(QPoint(origin.x(), origin.y() + p->painter.fontMetrics().ascent()),
-                        q(text));
+                        to_qt(text));
     p->painter.setPen(pen);
 }
 
@@ -343,7 +343,7 @@ Pixel_size measure_text(int64_t painter, const Str& text) {
     Painter* p = find(painter);
     if (!p || text.empty()) return {};
     QFontMetrics metrics = p->painter.fontMetrics();
-    return {metrics.horizontalAdvance(q(text)), metrics.height()};
+    return {metrics.horizontalAdvance(to_qt(text)), metrics.height()};
 }
 
 void draw_image(int64_t painter, const Pixel_rows& source, const Pixel_rect& from, Pixel_point to) {
@@ -429,7 +429,7 @@ int64_t system_color_rgb(int index) {
 bool load_icon_file(const Str& path, int64_t max_pixels, std::vector<uint8_t>& bgra, int64_t& width,
                     int64_t& height) {
     if (path.empty()) return false;
-    QFile file(q(path));
+    QFile file(to_qt(path));
     // Icon files are small; a huge one is not worth reading to find out.
     constexpr qint64 kMaxIconFile = 64 << 20;
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIconFile) return false;

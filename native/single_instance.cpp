@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "native/qt_bridge.h"
 #include "native/window.h"
 
 namespace quovex::native {
@@ -52,7 +53,7 @@ public:
             for (const QString& uri : message.arguments().at(0).toStringList()) {
                 QUrl url(uri);
                 // Files only: a URL of any other scheme is not ours to fetch.
-                if (url.isLocalFile()) paths.add(Str(url.toLocalFile().toStdString()));
+                if (url.isLocalFile()) paths.add(from_qt(url.toLocalFile()));
             }
         } else if (member != QLatin1String("Activate") &&
                    member != QLatin1String("ActivateAction")) {

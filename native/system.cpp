@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "native/qt_bridge.h"
 #include "runtime/mount_table.h"
 
 namespace quovex::native {
@@ -29,13 +30,6 @@ namespace {
 std::string read_whole_file(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
-}
-
-QString to_qt(const Str& s) {
-    return QString::fromUtf8(s.text().data(), s.byte_length());
-}
-Str from_qt(const QString& s) {
-    return Str(s.toUtf8().toStdString());
 }
 
 // os-release values follow shell quoting: "…" with backslash escapes, '…' literal, or bare.
@@ -199,7 +193,9 @@ double device_pixel_ratio() {
     return std::isfinite(ratio) && ratio > 0 ? ratio : 1;
 }
 
-double pixels_per_inch() { return logical_pixels_per_inch() * device_pixel_ratio(); }
+double pixels_per_inch() {
+    return logical_pixels_per_inch() * device_pixel_ratio();
+}
 
 int logical_from_device(int64_t device_px) {
     double v = std::nearbyint(static_cast<double>(device_px) / device_pixel_ratio());
@@ -211,10 +207,13 @@ int64_t device_from_logical(double logical_px) {
 }
 
 int logical_from_points(double points) {
-    return static_cast<int>(std::clamp<int64_t>(points_to_pixels_at(points, logical_pixels_per_inch()), -1000000000, 1000000000));
+    return static_cast<int>(std::clamp<int64_t>(
+        points_to_pixels_at(points, logical_pixels_per_inch()), -1000000000, 1000000000));
 }
 
-double points_from_logical(double logical_px) { return pixels_to_points_at(logical_px, logical_pixels_per_inch()); }
+double points_from_logical(double logical_px) {
+    return pixels_to_points_at(logical_px, logical_pixels_per_inch());
+}
 
 int64_t points_to_pixels_at(double v, double ppi) {
     if (std::isnan(v)) return 0;
