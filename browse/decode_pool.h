@@ -63,6 +63,9 @@ struct Decode_result {
     bool cancelled = false;  // stopped on request; nothing to install
     int64_t orientation = 0;
     std::vector<uint8_t> file_bytes;  // FULL of a GIF: the file, parsed on the main thread
+    // VIEW or FULL of an animated WebP: its frames, each the whole picture, and their delays.
+    std::vector<Pixel_buffer> frames;
+    std::vector<int64_t> frame_delays_ms;
 };
 
 class Decode_pool {

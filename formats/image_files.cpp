@@ -6,11 +6,12 @@
 #include "formats/bmp.h"
 #include "formats/format_names.h"
 #include "formats/jpeg.h"
+#include "formats/pcd.h"
 #include "formats/pcx.h"
 #include "formats/platform_formats.h"
 #include "formats/png.h"
 #include "formats/tga_psd.h"
-#include "formats/tiff_pcd.h"
+#include "formats/tiff.h"
 #include "formats/webp.h"
 
 namespace quovex {

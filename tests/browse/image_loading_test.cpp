@@ -66,6 +66,8 @@ TEST(ProbeImage, KnownSizesAndEmptyBoxesOnlyReadTheDetails) {
 }  // namespace
 }  // namespace quovex
 
+#include "formats/exif_fixture.h"
+#include "formats/image_fixtures.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "framework/colors.h"
@@ -163,6 +165,30 @@ TEST_F(LoadImage, SavingChoosesTheWriterAndRefusesOthers) {
     EXPECT_FALSE(save_image(*missing, form, Str(dir.path("x.png")), 0));
     C_Screen::current()->silent = false;
     form->destroy();
+}
+
+// A photo stored on its side is laid out and saved upright: "save as" writes what is shown.
+TEST_F(LoadImage, APhotoStoredOnItsSideIsProbedLoadedAndSavedUpright) {
+    test_support::Exif_options o;
+    o.orientation = 8;
+    o.with_thumbnail = false;
+    Str path(dir.write("side.jpg", test_support::jpeg_with_exif(
+                                       test_support::gradient(64, 32), o, dir)));
+    auto entry = entry_for(path);
+    EXPECT_EQ(entry->width, 32);
+    EXPECT_EQ(entry->height, 64);
+    Ref<C_Form> form = C_Form::create();
+    C_Screen::current()->silent = true;
+    ASSERT_TRUE(save_image(*entry, form, Str(dir.path("upright.png")), 0));
+    C_Screen::current()->silent = false;
+    form->destroy();
+    Ref<C_Bitmap> saved = C_Png::load(Str(dir.path("upright.png")), reduce_size::FULL);
+    ASSERT_EQ(saved->width(), 32);
+    ASSERT_EQ(saved->height(), 64);
+    // Turned a quarter anticlockwise: the stored top right corner (red) is now the top left.
+    EXPECT_GT(saved->pixel(1, 1) & 0xFF, 200);
+    EXPECT_LT((saved->pixel(1, 1) >> 8) & 0xFF, 60);
+    EXPECT_LT(test_support::max_difference(saved, entry->bitmap), 1);
 }
 
 TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {

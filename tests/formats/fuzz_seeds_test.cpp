@@ -18,6 +18,7 @@
 #include "formats/platform_formats.h"
 #include "formats/png.h"
 #include "formats/probe.h"
+#include "formats/tiff.h"
 #include "formats/webp.h"
 #include "fuzz/lzw_input.h"
 #include "support/seed_files.h"
@@ -118,6 +119,13 @@ TEST(FuzzSeedsTest, FlatLosslessWebPDecodesOnlyAtAPlausibleSize) {
     auto huge = read_seed(test_support::seed_folder("webp") / "lossless_flat_16383x16383.webp");
     EXPECT_EQ(huge.size(), small.size());
     EXPECT_TRUE(C_WebP::decode(huge.data(), size_of(huge)).is_none());
+}
+
+TEST(FuzzSeedsTest, TiffSeedsDecode) {
+    if (!C_Tiff::available()) GTEST_SKIP() << "built without libtiff";
+    replay_bitmaps("tiff", [](const Byte_list& b) {
+        return C_Bitmap::adopt(C_Tiff::decode_pixels(b.data(), size_of(b)));
+    });
 }
 
 TEST(FuzzSeedsTest, BmpSeedsDecode) {
