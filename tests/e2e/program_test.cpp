@@ -64,6 +64,24 @@ protected:
     }
 };
 
+// 400 × 300 in quadrants: red top left, green top right, blue bottom left, white bottom right.
+Ref<C_Bitmap> quadrants_picture() {
+    const uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
+    auto bitmap = C_Bitmap::new_bitmap(32, 400, 300);
+    for (int64_t y = 0; y < 300; ++y) {
+        uint8_t* p = bitmap->row(y);
+        for (int64_t x = 0; x < 400; ++x, p += 4) {
+            uint32_t c = colours[y >= 150][x >= 200];
+            p[0] = c & 0xFF;
+            p[1] = (c >> 8) & 0xFF;
+            p[2] = (c >> 16) & 0xFF;
+            p[3] = 255;
+        }
+    }
+    bitmap->changed();
+    return bitmap;
+}
+
 TEST_F(Program_test, StartsWithAFileAndShowsItFitted) {
     Program program(x(), {file("a.jpg")});
     Window w = program.wait_window("a.jpg");
@@ -263,21 +281,7 @@ TEST_F(Program_test, StoredOrderIsTheSteppingOrder) {
 // After a quarter turn, SHIFT+RIGHT mirrors the picture left to right as the user sees it.
 TEST_F(Program_test, MirrorAfterATurnActsOnThePictureAsSeen) {
     test_support::Temp_dir folder;
-    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
-    const uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
-    auto bitmap = C_Bitmap::new_bitmap(32, 400, 300);
-    for (int64_t y = 0; y < 300; ++y) {
-        uint8_t* p = bitmap->row(y);
-        for (int64_t x = 0; x < 400; ++x, p += 4) {
-            uint32_t c = colours[y >= 150][x >= 200];
-            p[0] = c & 0xFF;
-            p[1] = (c >> 8) & 0xFF;
-            p[2] = (c >> 16) & 0xFF;
-            p[3] = 255;
-        }
-    }
-    bitmap->changed();
-    ASSERT_TRUE(C_Png::save(bitmap, folder.path("q.png")));
+    ASSERT_TRUE(C_Png::save(quadrants_picture(), folder.path("q.png")));
     Program program(x(), {folder.path("q.png")});
     Window w = program.wait_window("q.png");
     ASSERT_NE(w, 0u);
@@ -307,20 +311,7 @@ TEST_F(Program_test, MirrorAfterATurnActsOnThePictureAsSeen) {
 // upright, in the single view and as a tile, and the user's own turn applies on top.
 TEST_F(Program_test, APortraitPhonePhotoStandsUpright) {
     test_support::Temp_dir folder;
-    // Stored quadrants: red top left, green top right, blue bottom left, white bottom right.
-    const uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
-    auto stored = C_Bitmap::new_bitmap(32, 400, 300);
-    for (int64_t y = 0; y < 300; ++y) {
-        uint8_t* p = stored->row(y);
-        for (int64_t x = 0; x < 400; ++x, p += 4) {
-            uint32_t c = colours[y >= 150][x >= 200];
-            p[0] = c & 0xFF;
-            p[1] = (c >> 8) & 0xFF;
-            p[2] = (c >> 16) & 0xFF;
-            p[3] = 255;
-        }
-    }
-    stored->changed();
+    Ref<C_Bitmap> stored = quadrants_picture();
     test_support::Exif_options o;
     o.orientation = 6;
     o.with_thumbnail = false;

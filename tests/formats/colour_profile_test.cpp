@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_fixture.h"
 #include "exif_fixture.h"
 #include "formats/colour_profile.h"
 #include "formats/jpeg.h"
@@ -132,15 +133,6 @@ std::string profile_of(const Rgb_space& s) {
     return bytes;
 }
 
-std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-std::string le32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
-}
-
 // The file formats' ways of carrying a profile, patched into files our writers made.
 std::string jpeg_with_profile(const std::string& jpeg, const std::string& icc) {
     std::string body = std::string("ICC_PROFILE\0\x01\x01", 14) + icc;
@@ -155,21 +147,13 @@ std::string png_with_profile(const std::string& png, const std::string& icc) {
     compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
              reinterpret_cast<const Bytef*>(icc.data()), static_cast<uLong>(icc.size()));
     packed.resize(packed_size);
-    std::string body = "iCCP" + std::string("test\0\0", 6) + packed;
-    auto crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    return png.substr(0, 33) + be32(static_cast<uint32_t>(body.size() - 4)) + body + be32(crc) +
-           png.substr(33);
+    // The profile's name, its end, the compression method, the deflated profile.
+    return test_support::png_with_chunk(png, "iCCP", std::string("test\0\0", 6) + packed);
 }
 
 std::string webp_with_profile(const std::string& webp, int64_t w, int64_t h,
                               const std::string& icc) {
-    auto u24 = [](int64_t v) { return le32(static_cast<uint32_t>(v)).substr(0, 3); };
-    std::string vp8x = "VP8X" + le32(10) + std::string("\x20\0\0\0", 4) + u24(w - 1) + u24(h - 1);
-    std::string iccp = "ICCP" + le32(static_cast<uint32_t>(icc.size())) + icc;
-    if (icc.size() % 2) iccp += '\0';
-    std::string body = "WEBP" + vp8x + iccp + webp.substr(12);
-    return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
+    return test_support::webp_extended(webp, w, h, 0x20, test_support::webp_chunk("ICCP", icc), "");
 }
 
 Ref<C_Bitmap> flat(std::array<int, 3> rgb) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "chunk_fixture.h"
 #include "exif_fixture.h"
 #include "formats/jpeg.h"
 #include "formats/orientation.h"
@@ -96,38 +96,18 @@ std::string exif_tiff(int64_t orientation) {
     return test_support::exif_segment(o).substr(10);  // marker, length, "Exif\0\0"
 }
 
-std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-std::string le32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
-}
-
 // A PNG of the picture with an eXIf chunk right after IHDR.
 std::string png_with_exif(const Ref<C_Bitmap>& picture, int64_t orientation, const Temp_dir& dir) {
     C_Png::save(picture, Str(dir.path("plain.png")));
-    std::string plain = dir.read("plain.png");
-    std::string body = "eXIf" + exif_tiff(orientation);
-    uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    std::string chunk = be32(static_cast<uint32_t>(body.size() - 4)) + body + be32(crc);
-    return plain.substr(0, 33) + chunk + plain.substr(33);  // signature and IHDR first
+    return test_support::png_with_chunk(dir.read("plain.png"), "eXIf", exif_tiff(orientation));
 }
 
 // A WebP of the picture in the extended layout: VP8X saying an EXIF chunk follows the image.
 std::string webp_with_exif(const Ref<C_Bitmap>& picture, int64_t orientation, const Temp_dir& dir) {
     C_WebP::save(picture, Str(dir.path("plain.webp")));
-    std::string image = dir.read("plain.webp").substr(12);  // the VP8 chunk after the header
-    auto u24 = [](int64_t v) { return le32(static_cast<uint32_t>(v)).substr(0, 3); };
-    std::string vp8x = "VP8X" + le32(10) + std::string("\x08\0\0\0", 4) +
-                       u24(picture->width() - 1) + u24(picture->height() - 1);
-    std::string exif = exif_tiff(orientation);
-    std::string exif_chunk = "EXIF" + le32(static_cast<uint32_t>(exif.size())) + exif;
-    if (exif.size() % 2) exif_chunk += '\0';
-    std::string body = "WEBP" + vp8x + image + exif_chunk;
-    return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
+    return test_support::webp_extended(dir.read("plain.webp"), picture->width(), picture->height(),
+                                       0x08, "",
+                                       test_support::webp_chunk("EXIF", exif_tiff(orientation)));
 }
 
 // The centre of every block shows its upright colour; lossy codecs may stray by `tolerance`.
