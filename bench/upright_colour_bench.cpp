@@ -70,12 +70,16 @@ std::string orientation_six() {
     return segment('\xE1', std::string("Exif\0\0", 6) + tiff);
 }
 
-class Tagged_photos : public bench::Bench_folder {
+// Copies of the photos in a folder of our own, so that both sets are read alike (freshly
+// written, in the page cache); with `tagged`, each gets the two segments in front.
+class Photo_copies : public bench::Bench_folder {
 public:
-    explicit Tagged_photos(const std::vector<std::string>& photos)
-        : Bench_folder("quovex-bench-tagged") {
-        std::string tags = orientation_six() +
-                           segment('\xE2', std::string("ICC_PROFILE\0\x01\x01", 14) + p3_profile());
+    Photo_copies(const std::vector<std::string>& photos, bool tagged)
+        : Bench_folder("quovex-bench-photos") {
+        std::string tags =
+            !tagged ? std::string()
+                    : orientation_six() +
+                          segment('\xE2', std::string("ICC_PROFILE\0\x01\x01", 14) + p3_profile());
         for (const auto& photo : photos) {
             std::ifstream in(photo, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -107,12 +111,13 @@ void tiles_of(benchmark::State& state, const std::vector<std::string>& photos) {
 }
 
 void BM_TilesAsStored(benchmark::State& state) {
-    tiles_of(state, corpus_photos());
+    static Photo_copies plain(corpus_photos(), false);
+    tiles_of(state, plain.names());
 }
 BENCHMARK(BM_TilesAsStored)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_TilesUprightInDisplayP3(benchmark::State& state) {
-    static Tagged_photos tagged(corpus_photos());
+    static Photo_copies tagged(corpus_photos(), true);
     tiles_of(state, tagged.names());
 }
 BENCHMARK(BM_TilesUprightInDisplayP3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
