@@ -66,6 +66,17 @@ Image_size native_size(const Decode_job& job) {
     return size;
 }
 
+// Whether the picture is landscape where the photo is portrait or the other way round, each
+// clearly (not within 10 % of square).
+bool sideways_to(const Pixel_buffer& picture, Image_size photo) {
+    if (picture.empty() || photo.width <= 0 || photo.height <= 0) return false;
+    auto shape = [](int64_t w, int64_t h) {
+        return w * 10 > h * 11 ? 1 : h * 10 > w * 11 ? -1 : 0;
+    };
+    int a = shape(picture.width, picture.height), b = shape(photo.width, photo.height);
+    return a != 0 && b != 0 && a != b;
+}
+
 // The cache's word on the file: a thumbnail for the box (a preliminary one when it is smaller
 // than the box), or that this version of it does not decode. False when it knows nothing.
 bool from_cache(const Decode_job& job, Image_size size, Decode_result& result) {
@@ -84,6 +95,12 @@ bool from_cache(const Decode_job& job, Image_size size, Decode_result& result) {
                               : -1;
     result.pixels = cache.find(job.path, mtime, want < 0 ? kThumbnailSizeCount - 1 : want);
     if (result.pixels.empty()) return false;
+    // A thumbnail lying on its side was made from the photo as stored, before it was shown
+    // upright (by an older version of ours or another program): the decode makes a new one.
+    if (sideways_to(result.pixels, size)) {
+        result.pixels = Pixel_buffer{};
+        return false;
+    }
     result.from_cache = true;
     result.reduced = true;
     result.preliminary =

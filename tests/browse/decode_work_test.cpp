@@ -178,6 +178,31 @@ TEST_F(DecodeWork, APortraitPhonePhotoComesUprightFromEveryKindOfDecode) {
     }
 }
 
+// A cached thumbnail made from a portrait photo as stored (landscape) is not shown: the
+// quick look falls back to the embedded thumbnail, turned upright, and the tile makes a new one.
+TEST_F(DecodeWork, ACachedThumbnailLyingOnItsSideIsNotUsed) {
+    Exif_options o;
+    o.orientation = 6;
+    o.thumbnail = good_thumbnail();
+    std::string path = dir.write(
+        "side.jpg", test_support::jpeg_with_exif(test_support::gradient(2400, 1600), o, dir));
+    Thumbnail_cache cache(dir.path("cache/thumbnails"));
+    Pixel_buffer stored_way = Pixel_buffer::black(256, 171);
+    ASSERT_TRUE(cache.store(path, file_mtime_seconds(path), 1, stored_way, 2400, 1600));
+    Decode_result quick = run(path, Decode_kind::QUICK, 150, 220, true);
+    EXPECT_FALSE(quick.from_cache);
+    // The embedded thumbnail, upright, its bars cut to the photo's 2:3.
+    EXPECT_EQ(quick.pixels.width, 107);
+    EXPECT_EQ(quick.pixels.height, 160);
+    Decode_result tile = run(path, Decode_kind::TILE, 150, 220, true);
+    EXPECT_FALSE(tile.from_cache);
+    EXPECT_EQ(tile.pixels.width, 200);  // 1/8, upright
+    EXPECT_EQ(tile.pixels.height, 300);
+    Decode_result again = run(path, Decode_kind::QUICK, 150, 220, true);
+    EXPECT_TRUE(again.from_cache);
+    EXPECT_LT(again.pixels.width, again.pixels.height);
+}
+
 TEST_F(DecodeWork, ATileWritesTheCacheAndTheNextQuickLookPaintsFromIt) {
     std::string path = photo("c.jpg", 2400, 1600, good_thumbnail());
     Decode_result tile = run(path, Decode_kind::TILE, 300, 200, true);
