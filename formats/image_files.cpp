@@ -5,6 +5,7 @@
 
 #include "formats/bmp.h"
 #include "formats/format_names.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
 #include "formats/pcd.h"
 #include "formats/pcx.h"
@@ -44,6 +45,8 @@ constexpr Load_entry kLoaders[] = {
     {".webp", [](const Str& f, reduce_size) { return C_WebP::load(f); }},
     {".xpm", [](const Str& f, reduce_size) { return C_Xpm::load(f); }},
     {".tif", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
+    {".heic", [](const Str& f, reduce_size) { return C_Heif::load(f); }},
+    {".avif", [](const Str& f, reduce_size) { return C_Heif::load(f); }},
     {".pcd", [](const Str& f, reduce_size) { return C_Pcd::load(f); }},
     {".pcx", [](const Str& f, reduce_size) { return C_Pcx::load(f); }},
 };

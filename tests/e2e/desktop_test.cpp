@@ -13,6 +13,7 @@
 
 #include "e2e/x_session.h"
 #include "formats/format_names.h"
+#include "formats/heif.h"
 #include "formats/tiff.h"
 #include "support/temp_dir.h"
 
@@ -143,7 +144,8 @@ std::pair<int, int> png_size(const fs::path& path) {
 std::set<std::string> mime_types_of_loadable_extensions() {
     // Listed in folders but not decoded by this build: no desktop should send these files to us.
     std::set<std::string> undecoded;
-    if (!C_Tiff::available()) undecoded = {"TIF", "TIFF"};
+    if (!C_Tiff::available()) undecoded.insert({"TIF", "TIFF"});
+    if (!C_Heif::available()) undecoded.insert({"HEIC", "HEIF", "HIF", "AVIF", "AVIFS"});
     std::set<std::string> types;
     std::ifstream globs("/usr/share/mime/globs2");
     for (std::string line; std::getline(globs, line);) {

@@ -11,6 +11,7 @@
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
 #include "formats/lzw.h"
 #include "formats/pcx.h"
@@ -125,6 +126,13 @@ TEST(FuzzSeedsTest, TiffSeedsDecode) {
     if (!C_Tiff::available()) GTEST_SKIP() << "built without libtiff";
     replay_bitmaps("tiff", [](const Byte_list& b) {
         return C_Bitmap::adopt(C_Tiff::decode_pixels(b.data(), size_of(b)));
+    });
+}
+
+TEST(FuzzSeedsTest, HeifSeedsDecode) {
+    if (!C_Heif::available()) GTEST_SKIP() << "built without libheif";
+    replay_bitmaps("heif", [](const Byte_list& b) {
+        return C_Bitmap::adopt(C_Heif::decode_pixels(b.data(), size_of(b)));
     });
 }
 
