@@ -38,12 +38,12 @@ struct Decode_job {
     std::string path;
     Decode_kind kind = Decode_kind::TILE;
     Decode_lane lane = Decode_lane::VISIBLE;
-    int64_t order = 0;                      // within the lane, lower first
-    int64_t box_width = 0, box_height = 0;  // the tile or the view, pixels
+    int64_t order = 0;                        // within the lane, lower first
+    int64_t box_width = 0, box_height = 0;    // the tile or the view, pixels
     int64_t draw_width = 0, draw_height = 0;  // the tile as drawn (rounded), 0 when not known
-    int64_t width = 0, height = 0;          // the native size when known (0 when not)
-    std::string cache_root;                 // the thumbnail cache, "" for none
-    bool check_cache = false;               // TILE: look in the cache before decoding
+    int64_t width = 0, height = 0;            // the native size when known (0 when not)
+    std::string cache_root;                   // the thumbnail cache, "" for none
+    bool check_cache = false;                 // TILE: look in the cache before decoding
 
     // Two jobs for the same path and kind are the same work.
     std::string key() const;
@@ -63,6 +63,9 @@ struct Decode_result {
     bool cancelled = false;  // stopped on request; nothing to install
     int64_t orientation = 0;
     std::vector<uint8_t> file_bytes;  // FULL of a GIF: the file, parsed on the main thread
+    // VIEW or FULL of an animated WebP: its frames, each the whole picture, and their delays.
+    std::vector<Pixel_buffer> frames;
+    std::vector<int64_t> frame_delays_ms;
 };
 
 class Decode_pool {

@@ -8,9 +8,11 @@
 #include "formats/format_names.h"
 #include "formats/image_files.h"
 #include "formats/jpeg.h"
+#include "formats/orientation.h"
 #include "formats/png.h"
 #include "formats/probe.h"
 #include "formats/thumbnail_cache.h"
+#include "formats/webp.h"
 
 namespace quovex {
 
@@ -43,7 +45,7 @@ void finish(Decode_result& result, const std::atomic<bool>& cancel) {
     if (cancel) {
         result.cancelled = true;
         result.pixels = Pixel_buffer{};
-    } else if (result.pixels.empty() && result.file_bytes.empty()) {
+    } else if (result.pixels.empty() && result.file_bytes.empty() && result.frames.empty()) {
         result.failed = true;
     }
 }
@@ -66,6 +68,17 @@ Image_size native_size(const Decode_job& job) {
     return size;
 }
 
+// Whether the picture is landscape where the photo is portrait or the other way round, each
+// clearly (not within 10 % of square).
+bool sideways_to(const Pixel_buffer& picture, Image_size photo) {
+    if (picture.empty() || photo.width <= 0 || photo.height <= 0) return false;
+    auto shape = [](int64_t w, int64_t h) {
+        return w * 10 > h * 11 ? 1 : h * 10 > w * 11 ? -1 : 0;
+    };
+    int a = shape(picture.width, picture.height), b = shape(photo.width, photo.height);
+    return a != 0 && b != 0 && a != b;
+}
+
 // The cache's word on the file: a thumbnail for the box (a preliminary one when it is smaller
 // than the box), or that this version of it does not decode. False when it knows nothing.
 bool from_cache(const Decode_job& job, Image_size size, Decode_result& result) {
@@ -84,6 +97,12 @@ bool from_cache(const Decode_job& job, Image_size size, Decode_result& result) {
                               : -1;
     result.pixels = cache.find(job.path, mtime, want < 0 ? kThumbnailSizeCount - 1 : want);
     if (result.pixels.empty()) return false;
+    // A thumbnail lying on its side was made from the photo as stored, before it was shown
+    // upright (by an older version of ours or another program): the decode makes a new one.
+    if (sideways_to(result.pixels, size)) {
+        result.pixels = Pixel_buffer{};
+        return false;
+    }
     result.from_cache = true;
     result.reduced = true;
     result.preliminary =
@@ -121,13 +140,16 @@ Decode_result quick(const Decode_job& job) {
     if (format_extension(Str(job.path)) != ".jpg") return result;
     Jpeg_header header = probe_jpeg_file(job.path, true);
     result.orientation = header.orientation;
-    result.width = header.size.width;
-    result.height = header.size.height;
+    Image_size upright = upright_size(header.size, header.orientation);
+    result.width = upright.width;
+    result.height = upright.height;
     if (header.thumbnail.empty()) return result;
     result.pixels = C_Jpeg::decode_pixels(
         header.thumbnail.data(), static_cast<int64_t>(header.thumbnail.size()), 8, nullptr);
     // A thumbnail that decodes to nothing, or to a size no thumbnail has, is not shown.
     if (result.pixels.width > 1024 || result.pixels.height > 1024) result.pixels = Pixel_buffer{};
+    // The camera stores its thumbnail as it stores the photo.
+    make_upright(result.pixels, header.orientation);
     Pixel_buffer cropped = cropped_to(result.pixels, result.width, result.height);
     if (!cropped.empty()) result.pixels = std::move(cropped);
     result.reduced = !result.pixels.empty();
@@ -159,10 +181,29 @@ void remember(const Decode_job& job, const Decode_result& result, Image_size siz
     }
 }
 
+// An animated WebP plays like a GIF: all its frames, composed here. False, touching nothing,
+// for a still one.
+bool webp_animation(const Decode_job& job, const std::atomic<bool>& cancel, Decode_result& result) {
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(job.path, kMaxImageFileBytes, bytes)) return false;
+    auto size = static_cast<int64_t>(bytes.size());
+    if (!C_WebP::is_animated(bytes.data(), size)) return false;
+    St_webp_frames animation =
+        C_WebP::decode_frames(bytes.data(), size, C_Gif::kMaxFrames, &cancel);
+    result.frames = std::move(animation.frames);
+    result.frame_delays_ms = std::move(animation.delays_ms);
+    result.width = animation.width;
+    result.height = animation.height;
+    finish(result, cancel);
+    return true;
+}
+
 Decode_result tile(const Decode_job& job, const std::atomic<bool>& cancel) {
     Decode_result result;
     Str ext = format_extension(Str(job.path));
     if (ext == ".gif") return gif_file(job, cancel);
+    // The tile of an animation is the animation, as for a GIF.
+    if (ext == ".webp" && webp_animation(job, cancel, result)) return result;
     Image_size size = native_size(job);
     if (job.check_cache) {
         Decode_result cached;
@@ -190,6 +231,7 @@ Decode_result view_or_full(const Decode_job& job, const std::atomic<bool>& cance
     Decode_result result;
     Str ext = format_extension(Str(job.path));
     if (ext == ".gif") return gif_file(job, cancel);
+    if (ext == ".webp" && webp_animation(job, cancel, result)) return result;
     Image_size size = ext == ".jpg" ? native_size(job) : Image_size{};
     int eighths = 8;
     if (job.kind == Decode_kind::VIEW && size.width > 0 && job.box_width > 0 && job.box_height > 0)

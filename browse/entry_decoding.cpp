@@ -201,6 +201,18 @@ bool install_result(C_Image& entry, Decode_result& result) {
         entry.height = entry.gif->height();
         return true;
     }
+    if (!result.frames.empty()) {
+        if (!entry.gif.is_none()) return false;
+        entry.gif = C_Gif::from_frames(result.width, result.height, std::move(result.frames),
+                                       result.frame_delays_ms);
+        if (entry.gif.is_none()) {
+            entry.load_failed = true;
+            return true;
+        }
+        entry.width = entry.gif->width();
+        entry.height = entry.gif->height();
+        return true;
+    }
     if (result.pixels.empty()) return false;
     learn_size(entry, result.width, result.height);
     if (result.reduced) {

@@ -15,7 +15,6 @@
 
 namespace quovex {
 
-
 class C_Image : public Zant_class<C_Image, C_Thread> {
 public:
     C_Image();
@@ -37,7 +36,8 @@ public:
     bool thumb_preliminary = false;
     // The quick look (thumbnail cache, embedded thumbnail) has been taken for this entry.
     bool quick_done = false;
-    // The EXIF orientation as read, 1 to 8 (0: not given); not applied to the pixels.
+    // The EXIF orientation as read, 1 to 8 (0: not given). The decoders have applied it
+    // already: sizes and pixels are upright.
     int64_t orientation = 0;
     int64_t width = 0, height = 0;
     int64_t shown_width = 0, shown_height = 0;

@@ -12,11 +12,17 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kPartialSuffixes = {
     ".part", ".!qb", ".!bt", ".bt!", ".!bc", ".bc!", ".!ut", ".xlx", ".crdownload"};
-constexpr std::array<std::string_view, 12> kLoadable = {"BMP", "JPG", "ICO", "CUR", "GIF",  "PNG",
-                                                        "PCX", "PSD", "TGA", "TIF", "WEBP", "XPM"};
+constexpr std::array<std::string_view, 14> kLoadable = {"BMP",  "JPG", "ICO",  "CUR", "GIF",
+                                                        "PNG",  "PCX", "PSD",  "TGA", "TIF",
+                                                        "WEBP", "XPM", "HEIC", "AVIF"};
 // Other names of the same formats, each with its main name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kAliases = {
-    {{"JPEG", "JPG"}, {"JPE", "JPG"}, {"JFIF", "JPG"}, {"TIFF", "TIF"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kAliases = {
+    {{"JPEG", "JPG"},
+     {"JPE", "JPG"},
+     {"JFIF", "JPG"},
+     {"TIFF", "TIF"},
+     {"HEIF", "HEIC"},
+     {"HIF", "HEIC"}}};
 constexpr std::array<std::string_view, 4> kSavable = {"BMP", "JPG", "PNG", "WEBP"};
 
 std::string_view main_name(std::string_view format) {
@@ -33,7 +39,9 @@ bool listed(const auto& list, const Str& name) {
 }
 
 // The extension of the file name part only, so that a dot in a directory name never counts.
-Str last_extension(const Str& name) { return File_path::extension_of(File_path::file_name_of(name)).lower(); }
+Str last_extension(const Str& name) {
+    return File_path::extension_of(File_path::file_name_of(name)).lower();
+}
 
 }  // namespace
 
@@ -58,7 +66,11 @@ Str format_extension(const Str& file_name) {
     return main_extension(effective_extension(file_name));
 }
 
-bool can_load_format(const Str& format) { return listed(kLoadable, format); }
-bool can_save_format(const Str& format) { return listed(kSavable, format); }
+bool can_load_format(const Str& format) {
+    return listed(kLoadable, format);
+}
+bool can_save_format(const Str& format) {
+    return listed(kSavable, format);
+}
 
 }  // namespace quovex

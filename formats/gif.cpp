@@ -473,6 +473,30 @@ Ref<C_Gif> C_Gif::load_platform(std::span<const uint8_t> bytes) {
     return gif;
 }
 
+Ref<C_Gif> C_Gif::from_frames(int64_t width, int64_t height, std::vector<Pixel_buffer>&& frames,
+                              const std::vector<int64_t>& delays_ms) {
+    if (frames.empty() || frames.size() > static_cast<size_t>(kMaxFrames)) return {};
+    auto gif = create();
+    gif->screen.screen_width = width;
+    gif->screen.screen_height = height;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].width != width || frames[i].height != height) return {};
+        St_gif_frame frame;
+        frame.width = width;
+        frame.height = height;
+        frame.delay_ms = i < delays_ms.size() ? delays_ms[i] : 0;
+        // Each frame is the whole picture already: the next one starts from the background,
+        // so that clear pixels do not show the frame before.
+        frame.disposal = disposal::RESTORE_BACK;
+        frame.bitmap = C_Bitmap::adopt(std::move(frames[i]));
+        gif->cached_pixels_ += width * height;
+        gif->frames.add(std::move(frame));
+    }
+    gif->note_held(0);
+    gif->frame_bitmap();
+    return gif;
+}
+
 bool C_Gif::save(const Ref<C_Bitmap>& /*bitmap*/, const Str& /*file_name*/) {
     return false;
 }

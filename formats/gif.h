@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "framework/bitmap.h"
 #include "runtime/dyn_array.h"
@@ -118,6 +119,11 @@ public:
     // Our decoder, and the platform's first-frame reader, whatever the setting says.
     static Ref<C_Gif> load_own(std::span<const uint8_t> bytes);
     static Ref<C_Gif> load_platform(std::span<const uint8_t> bytes);
+    // An animation whose frames were composed elsewhere (animated WebP): each frame is a whole
+    // screen of `width` × `height`, shown for its delay in turn. NONE without frames or when a
+    // frame has another size.
+    static Ref<C_Gif> from_frames(int64_t width, int64_t height, std::vector<Pixel_buffer>&& frames,
+                                  const std::vector<int64_t>& delays_ms);
     // GIF files are never written.
     static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name);
 

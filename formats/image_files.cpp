@@ -5,12 +5,14 @@
 
 #include "formats/bmp.h"
 #include "formats/format_names.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
+#include "formats/pcd.h"
 #include "formats/pcx.h"
 #include "formats/platform_formats.h"
 #include "formats/png.h"
 #include "formats/tga_psd.h"
-#include "formats/tiff_pcd.h"
+#include "formats/tiff.h"
 #include "formats/webp.h"
 
 namespace quovex {
@@ -43,6 +45,8 @@ constexpr Load_entry kLoaders[] = {
     {".webp", [](const Str& f, reduce_size) { return C_WebP::load(f); }},
     {".xpm", [](const Str& f, reduce_size) { return C_Xpm::load(f); }},
     {".tif", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
+    {".heic", [](const Str& f, reduce_size) { return C_Heif::load(f); }},
+    {".avif", [](const Str& f, reduce_size) { return C_Heif::load(f); }},
     {".pcd", [](const Str& f, reduce_size) { return C_Pcd::load(f); }},
     {".pcx", [](const Str& f, reduce_size) { return C_Pcx::load(f); }},
 };

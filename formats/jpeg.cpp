@@ -4,11 +4,16 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <span>
 
 // jpeglib.h needs size_t and FILE declared before it (cstdio above).
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "formats/colour_profile.h"
+#include "formats/orientation.h"
+#include "formats/probe.h"
 #include "runtime/memory_stream.h"
 
 namespace quovex {
@@ -69,6 +74,9 @@ struct Decoder {
     const std::atomic<bool>* cancel;
     int64_t rows_done;
     bool cancelled;
+    // The embedded colour profile (APP2 "ICC_PROFILE" segments joined), malloc'd by libjpeg.
+    JOCTET* icc;
+    unsigned int icc_length;
 };
 
 bool cancel_requested(const Decoder& d) {
@@ -116,7 +124,9 @@ bool run_decoder(Decoder& d, const uint8_t* data, unsigned long size, int eighth
     d.info.mem->max_memory_to_use = kMaxLibraryMemory;
     d.info.progress = &d.progress;
     jpeg_mem_src(&d.info, data, size);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+    if (!jpeg_read_icc_profile(&d.info, &d.icc, &d.icc_length)) d.icc = nullptr;
     if (int64_t{d.info.image_width} * d.info.image_height >
         affordable_pixels(static_cast<int64_t>(size)))
         return false;
@@ -233,8 +243,16 @@ Pixel_buffer C_Jpeg::decode_pixels(const uint8_t* data, int64_t size, int eighth
     bool ok =
         run_decoder(d, data, static_cast<unsigned long>(size), std::clamp(eighths, 1, 8), out);
     jpeg_destroy_decompress(&d.info);
+    if (ok) {
+        out.fill_black_from(d.rows_done);
+        if (d.icc) convert_to_srgb(out, std::span<const uint8_t>(d.icc, d.icc_length));
+        // The EXIF block lies in the first segments; reading it again here is a few hundred
+        // bytes of the data we hold anyway.
+        Byte_span bytes(data, static_cast<size_t>(size));
+        make_upright(out, probe_jpeg_header(bytes, false).orientation);
+    }
+    std::free(d.icc);
     if (!ok) return {};
-    out.fill_black_from(d.rows_done);
     return out;
 }
 

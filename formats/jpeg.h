@@ -15,10 +15,12 @@ class C_Jpeg {
 public:
     C_Jpeg() = delete;
 
-    // Each side is divided by the divisor and rounded up, as libjpeg scales: 300 / 8 gives
-    // 38. Grey and CMYK files come out as B, G, R, A like the rest. A file cut short gives the
-    // rows that arrived with the rest black (a cut progressive file gives the whole picture
-    // at the precision that arrived); other damage before the first row gives NONE.
+    // The pixels come upright, turned as the EXIF orientation asks (a photo stored on its
+    // side comes with its sides swapped). Each side is divided by the divisor and rounded up,
+    // as libjpeg scales: 300 / 8 gives 38. Grey and CMYK files come out as B, G, R, A like the
+    // rest. A file cut short gives the rows that arrived with the rest black (a cut progressive
+    // file gives the whole picture at the precision that arrived); other damage before the first
+    // row gives NONE.
     static Ref<C_Bitmap> load(const Str& file_name, reduce_size reduce);
     static Ref<C_Bitmap> decode(const uint8_t* data, int64_t size, reduce_size reduce);
     // The same into plain pixels, at `eighths` / 8 of the size (1 to 8; libjpeg-turbo scales

@@ -7,6 +7,9 @@
 
 #include <png.h>
 
+#include "formats/colour_profile.h"
+#include "formats/orientation.h"
+#include "formats/probe.h"
 #include "runtime/memory_stream.h"
 
 namespace quovex {
@@ -48,7 +51,9 @@ struct Decoder {
     Byte_source source;
     int64_t rows_done;
     bool interlaced;
-    bool complete;  // read to the end chunk
+    bool complete;              // read to the end chunk
+    int64_t orientation;        // of an eXIf chunk before the image data
+    std::vector<uint8_t>* icc;  // the iCCP chunk's profile, inflated
 };
 
 bool run_decoder(Decoder& d, Pixel_buffer& out, bool read_trailer) {
@@ -58,6 +63,18 @@ bool run_decoder(Decoder& d, Pixel_buffer& out, bool read_trailer) {
     // a piece only once it has all of it; small pieces let a cut file keep more of its rows.
     png_set_compression_buffer_size(d.png, kImageDataPiece);
     png_read_info(d.png, d.info);
+#ifdef PNG_eXIf_SUPPORTED
+    png_uint_32 exif_length = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(d.png, d.info, &exif_length, &exif) && exif)
+        d.orientation = exif_orientation(Byte_span(exif, exif_length));
+#endif
+    png_charp icc_name = nullptr;
+    png_bytep icc = nullptr;
+    png_uint_32 icc_length = 0;
+    int icc_compression = 0;
+    if (png_get_iCCP(d.png, d.info, &icc_name, &icc_compression, &icc, &icc_length) && icc)
+        d.icc->assign(icc, icc + icc_length);
 
     png_uint_32 width = 0, height = 0;
     int depth = 0, color_type = 0, interlace = 0;
@@ -157,8 +174,10 @@ Pixel_buffer C_Png::decode_pixels(const uint8_t* data, int64_t size, Png_texts* 
     Pixel_buffer out;
     if (texts) texts->clear();
     if (!data || size <= 0) return out;
+    std::vector<uint8_t> icc;
     Decoder d{};
     d.source = {data, static_cast<size_t>(size), 0};
+    d.icc = &icc;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
     if (d.png) d.info = png_create_info_struct(d.png);
     bool ok = d.info && run_decoder(d, out, texts != nullptr);
@@ -172,6 +191,8 @@ Pixel_buffer C_Png::decode_pixels(const uint8_t* data, int64_t size, Png_texts* 
     }
     png_destroy_read_struct(d.png ? &d.png : nullptr, d.info ? &d.info : nullptr, nullptr);
     if (!ok) return {};
+    convert_to_srgb(out, icc);
+    make_upright(out, d.orientation);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // PNG through libpng: every colour type and depth transformed to 8-bit B, G, R, A while the
-// rows are read straight into the bitmap.
+// rows are read straight into the bitmap, then turned upright by the orientation of an eXIf
+// chunk before the image data.
 
 #include <cstdint>
 #include <cstdio>

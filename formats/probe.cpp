@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/format_names.h"
+#include "formats/orientation.h"
 #include "runtime/file_stream.h"
 
 namespace quovex {
@@ -227,34 +228,34 @@ Image_size scan_tiff(Source& src) {
     if (!src.read_at(directory, count_bytes, 2)) return {};
     int64_t count = u16(count_bytes, big);
     Image_size size;
-    int64_t compression = 0;
+    int64_t orientation = 0;
     for (int64_t i = 0; i < count; ++i) {
         uint8_t entry[12];  // tag, type, count, value or offset
         if (!src.read_at(directory + 2 + 12 * i, entry, 12)) break;
+        int64_t tag = u16(entry, big);
         int64_t value =
             u32(entry + 4, big) == 1 ? tiff_value(u16(entry + 2, big), entry + 8, big) : 0;
-        switch (u16(entry, big)) {
+        switch (tag) {
             case 256: size.width = value; break;
             case 257: size.height = value; break;
-            case 259: compression = value; break;
+            case 274: orientation = value; break;
             default: break;
         }
-        if (size.width > 0 && size.height > 0 && compression > 0) break;
+        // Tags come in ascending order: nothing we read follows the orientation.
+        if (tag > 274 && size.width > 0 && size.height > 0) break;
     }
-    return size;
+    return upright_size(size, orientation);
 }
 
-// An APP1 segment "Exif\0\0" holds a TIFF structure: IFD0 carries the orientation (tag 0x0112),
-// the IFD after it (IFD1) the thumbnail's offset (0x0201) and length (0x0202), both counted
-// from the TIFF header. Everything must lie inside the segment, which is at most 64 KiB.
-void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& found) {
-    uint8_t id[6];
-    if (!src.read_at(segment, id, 6) || std::memcmp(id, "Exif\0\0", 6) != 0) return;
-    int64_t tiff = segment + 6;
+// An EXIF block is a TIFF structure: IFD0 carries the orientation (tag 0x0112), the IFD after
+// it (IFD1) the thumbnail's offset (0x0201) and length (0x0202), both counted from the TIFF
+// header at `tiff`. Everything must lie before `end`, the end of the block that holds it (at
+// most 64 KiB in a JPEG).
+void read_exif_tiff(Source& src, int64_t tiff, int64_t end, Exif_found& found) {
     bool big = false;
     int64_t directory = 0;
     if (!tiff_header(src, tiff, big, directory)) return;
-    int64_t limit = segment_end - tiff;  // offsets are valid below this
+    int64_t limit = end - tiff;  // offsets are valid below this
     for (int ifd = 0; ifd < 2; ++ifd) {
         uint8_t count_bytes[2];
         if (directory < 8 || directory + 2 > limit ||
@@ -284,6 +285,43 @@ void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& fo
     }
 }
 
+// A JPEG's APP1 segment "Exif\0\0" holds the TIFF structure right after its name.
+void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& found) {
+    uint8_t id[6];
+    if (!src.read_at(segment, id, 6) || std::memcmp(id, "Exif\0\0", 6) != 0) return;
+    read_exif_tiff(src, segment + 6, segment_end, found);
+}
+
+Image_size scan_upright_jpeg(Source& src) {
+    Exif_found exif;
+    Image_size size = scan_jpeg(src, &exif);
+    return upright_size(size, exif.orientation);
+}
+
+// PNG: the size from IHDR right after the signature; then the chunks up to the image data,
+// for an eXIf chunk (which must come before it) and its orientation. Each chunk is skipped by
+// its length with one positioned read; a broken chain just ends the search.
+Image_size scan_png(Source& src) {
+    uint8_t head[24];
+    if (!src.read_at(0, head, 24) || std::memcmp(head + 12, "IHDR", 4) != 0) return {};
+    Image_size size{be32(head + 16), be32(head + 20)};
+    int64_t pos = 8;
+    for (int64_t round = 0; round < kMaxReads; ++round) {
+        uint8_t chunk[8];  // length, type
+        if (!src.read_at(pos, chunk, 8)) break;
+        int64_t length = be32(chunk);
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(chunk + 4, "eXIf", 4) == 0) {
+            Exif_found exif;
+            if (length <= src.size() - pos - 8)
+                read_exif_tiff(src, pos + 8, pos + 8 + length, exif);
+            return upright_size(size, exif.orientation);
+        }
+        pos += 12 + length;  // length, type, data, CRC
+    }
+    return size;
+}
+
 struct Reader {
     std::string_view extension;
     Image_size (*over_head)(Byte_span);
@@ -292,12 +330,12 @@ struct Reader {
 };
 
 constexpr std::array<Reader, 10> kReaders = {{
-    {".jpg", probe_jpeg, [](Source& src) { return scan_jpeg(src); }},
+    {".jpg", probe_jpeg, scan_upright_jpeg},
     {".gif", probe_gif, nullptr},
     {".bmp", probe_bmp, nullptr},
     {".ico", probe_ico, nullptr},
     {".cur", probe_ico, nullptr},
-    {".png", probe_png, nullptr},
+    {".png", probe_png, scan_png},
     {".pcx", probe_pcx, nullptr},
     {".psd", probe_psd, nullptr},
     {".tga", probe_tga, nullptr},
@@ -314,7 +352,7 @@ const Reader* reader_for(const Str& extension) {
 
 Image_size probe_jpeg(Byte_span bytes) {
     Span_source src(bytes);
-    return scan_jpeg(src);
+    return scan_upright_jpeg(src);
 }
 
 Image_size probe_gif(Byte_span bytes) {
@@ -342,8 +380,17 @@ Image_size probe_ico(Byte_span bytes) {
 }
 
 Image_size probe_png(Byte_span bytes) {
-    if (!have(bytes, 0, 24) || std::memcmp(&bytes[12], "IHDR", 4) != 0) return {};
-    return {be32(&bytes[16]), be32(&bytes[20])};
+    Span_source src(bytes);
+    return scan_png(src);
+}
+
+int64_t exif_orientation(Byte_span exif) {
+    Span_source src(exif);
+    Exif_found found;
+    uint8_t id[6];
+    int64_t tiff = src.read_at(0, id, 6) && std::memcmp(id, "Exif\0\0", 6) == 0 ? 6 : 0;
+    read_exif_tiff(src, tiff, src.size(), found);
+    return found.orientation;
 }
 
 Image_size probe_pcx(Byte_span bytes) {

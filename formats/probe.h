@@ -19,7 +19,10 @@ struct Image_size {
 using Byte_span = std::span<const uint8_t>;
 
 // The header readers, each over the bytes from the start of the file.
-// JPEG: marker scan to the first baseline or progressive frame header (0xC0, 0xC2).
+// JPEG and PNG give the size as shown: a photo whose EXIF orientation stores it on its side
+// (5 to 8) has its sides swapped.
+// JPEG: marker scan to the first baseline or progressive frame header (0xC0, 0xC2), passing
+// the EXIF block on the way.
 Image_size probe_jpeg(Byte_span bytes);
 // GIF: the logical screen size, 16-bit little-endian at offset 6.
 Image_size probe_gif(Byte_span bytes);
@@ -29,7 +32,8 @@ Image_size probe_bmp(Byte_span bytes);
 // ICO and CUR: the largest width and the largest height in the directory; a byte 0 (which the
 // format uses for 256) counts as 0, so such an icon asks for a full load.
 Image_size probe_ico(Byte_span bytes);
-// PNG: the IHDR chunk right after the signature, 32-bit big-endian.
+// PNG: the IHDR chunk right after the signature, 32-bit big-endian, and the orientation of an
+// eXIf chunk before the image data.
 Image_size probe_png(Byte_span bytes);
 // PCX: byte 10, then the window xmin, ymin, xmax, ymax, 16-bit little-endian.
 Image_size probe_pcx(Byte_span bytes);
@@ -37,7 +41,8 @@ Image_size probe_pcx(Byte_span bytes);
 Image_size probe_psd(Byte_span bytes);
 // TGA: 16-bit little-endian width and height at offset 12.
 Image_size probe_tga(Byte_span bytes);
-// TIFF: tags 256 and 257 of the first image file directory, either byte order.
+// TIFF: tags 256 and 257 of the first image file directory, either byte order, upright by its
+// orientation tag (274).
 Image_size probe_tiff(Byte_span bytes);
 
 // The reader that the extension (lower-case, with its dot) selects; 0 × 0 for one without.
@@ -50,16 +55,21 @@ struct Probe_reads {
 };
 
 // The size from the header of the file, chosen by its effective extension. Reads at most the
-// first 512 bytes in one read; TIFF follows its directory offset and JPEG, when its frame
-// header lies further in (camera files put it after a large EXIF block), follows the segment
-// lengths, both with small positioned reads. 0 × 0 when there is no reader for the extension
+// first 512 bytes in one read; TIFF follows its directory offset, PNG its chunks up to the image
+// data, and JPEG, when its frame header lies further in (camera files put it after a large
+// EXIF block), follows the segment lengths, all with small positioned reads. 0 × 0 when there is no
+// reader for the extension
 // (".wmf", ".emf", ".flic", ".webp" and unknown ones), the file cannot be read or the header is
 // not recognised.
 Image_size probe_file(const Str& file_name, Probe_reads* reads = nullptr);
 
-// A JPEG's header with what its EXIF block adds: the orientation (1 to 8, 0 when not given)
-// and the embedded thumbnail that cameras write (160 × 120 typically), as the JPEG bytes they
-// stored; empty when there is none, it lies outside the EXIF block or is no JPEG.
+// The orientation (1 to 8, 0 when not given) in an EXIF block: a TIFF structure, with or without
+// the "Exif\0\0" name in front (PNG's eXIf chunk has none, WebP's EXIF chunk may have it).
+int64_t exif_orientation(Byte_span exif);
+
+// A JPEG's header as stored, with what its EXIF block adds: the orientation (1 to 8, 0 when not
+// given) and the embedded thumbnail that cameras write (160 × 120 typically), as the JPEG bytes
+// they stored; empty when there is none, it lies outside the EXIF block or is no JPEG.
 struct Jpeg_header {
     Image_size size;
     int64_t orientation = 0;

@@ -1,9 +1,18 @@
 #include "formats/webp.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include <webp/decode.h>
+#include <webp/demux.h>
 #include <webp/encode.h>
 
 #include "formats/codec_support.h"
+#include "formats/colour_profile.h"
+#include "formats/orientation.h"
+#include "formats/probe.h"
 #include "runtime/memory_stream.h"
 
 namespace quovex {
@@ -18,6 +27,32 @@ constexpr float kQuality = 80;
 constexpr int64_t kMaxLossyPixelsPerByte = 2048;
 constexpr int64_t kMaxLosslessPixelsPerByte = 4096;
 
+// What the file's EXIF and ICCP chunks say: the orientation (0 when not given) and the colour
+// profile. The demuxer checks the chunk sizes against the data before it hands out a chunk.
+struct Metadata {
+    int64_t orientation = 0;
+    std::vector<uint8_t> icc;
+};
+
+Metadata metadata_of(const uint8_t* data, int64_t size) {
+    Metadata found;
+    WebPData whole{data, static_cast<size_t>(size)};
+    WebPDemuxer* demux = WebPDemux(&whole);
+    if (!demux) return found;
+    uint32_t flags = WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS);
+    WebPChunkIterator chunk;
+    if ((flags & EXIF_FLAG) && WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+        found.orientation = exif_orientation(Byte_span(chunk.chunk.bytes, chunk.chunk.size));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    if ((flags & ICCP_FLAG) && WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        found.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return found;
+}
+
 }  // namespace
 
 Ref<C_Bitmap> C_WebP::load(const Str& file_name) {
@@ -28,9 +63,12 @@ Ref<C_Bitmap> C_WebP::load(const Str& file_name) {
 Ref<C_Bitmap> C_WebP::decode(const uint8_t* data, int64_t size) {
     if (!data || size <= 0) return {};
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK ||
-        features.has_animation)
-        return {};
+    if (WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK) return {};
+    if (features.has_animation) {
+        St_webp_frames first = decode_frames(data, size, 1, nullptr);
+        if (first.frames.empty()) return {};
+        return C_Bitmap::adopt(std::move(first.frames[0]));
+    }
     const bool lossless = features.format == 2;
     if (int64_t{features.width} * features.height > affordable_pixels(size)) return {};
     if (!lossless && reachable_rows(size, kMaxLossyPixelsPerByte, features.width) < features.height)
@@ -45,7 +83,78 @@ Ref<C_Bitmap> C_WebP::decode(const uint8_t* data, int64_t size) {
                             static_cast<int>(bitmap->stride())))
         return {};
     bitmap->changed();
-    return bitmap;
+    Metadata metadata = metadata_of(data, size);
+    if (metadata.orientation <= 1 && metadata.icc.empty()) return bitmap;
+    Pixel_buffer pixels = bitmap->take_pixels();
+    convert_to_srgb(pixels, metadata.icc);
+    make_upright(pixels, metadata.orientation);
+    return C_Bitmap::adopt(std::move(pixels));
+}
+
+bool C_WebP::is_animated(const uint8_t* data, int64_t size) {
+    WebPBitstreamFeatures features;
+    return data && size > 0 &&
+           WebPGetFeatures(data, static_cast<size_t>(size), &features) == VP8_STATUS_OK &&
+           features.has_animation;
+}
+
+St_webp_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t max_frames,
+                                     const std::atomic<bool>* cancel) {
+    St_webp_frames out;
+    WebPBitstreamFeatures features;
+    if (!data || size <= 0 ||
+        WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK ||
+        !features.has_animation)
+        return out;
+    // The decoder allocates two canvases before the first frame: the canvas must pass the
+    // budgets first. Frames may be either coding, so the generous bound applies.
+    int64_t canvas = int64_t{features.width} * features.height;
+    if (!within_pixel_budget(features.width, features.height) || canvas > affordable_pixels(size) ||
+        canvas > plausible_pixels(size, kMaxLosslessPixelsPerByte))
+        return out;
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return out;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    WebPData whole{data, static_cast<size_t>(size)};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&whole, &options);
+    if (!decoder) return out;
+    WebPAnimInfo info;
+    if (WebPAnimDecoderGetInfo(decoder, &info) && int64_t{info.canvas_width} == features.width &&
+        int64_t{info.canvas_height} == features.height) {
+        out.width = info.canvas_width;
+        out.height = info.canvas_height;
+        int previous_end = 0;
+        while (static_cast<int64_t>(out.frames.size()) < max_frames &&
+               static_cast<int64_t>(out.frames.size() + 1) * canvas <= kMaxFramePixels &&
+               WebPAnimDecoderHasMoreFrames(decoder)) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                out = St_webp_frames{};
+                break;
+            }
+            uint8_t* pixels = nullptr;
+            int end = 0;  // when the frame stops showing, from the start
+            if (!WebPAnimDecoderGetNext(decoder, &pixels, &end) || !pixels) break;
+            Pixel_buffer frame = Pixel_buffer::uninitialised(out.width, out.height);
+            if (frame.empty()) break;
+            std::memcpy(frame.pixels.get(), pixels, static_cast<size_t>(canvas) * 4);
+            out.frames.push_back(std::move(frame));
+            out.delays_ms.push_back(std::max(0, end - previous_end));
+            previous_end = end;
+        }
+    }
+    WebPAnimDecoderDelete(decoder);
+    if (out.frames.empty()) return St_webp_frames{};
+    Metadata metadata = metadata_of(data, size);
+    for (Pixel_buffer& frame : out.frames) convert_to_srgb(frame, metadata.icc);
+    return out;
+}
+
+Ref<C_Gif> C_WebP::load_animation(const Str& file_name) {
+    auto bytes = read_image_file(file_name);
+    St_webp_frames frames = decode_frames(bytes->data(), bytes->size(), C_Gif::kMaxFrames, nullptr);
+    return C_Gif::from_frames(frames.width, frames.height, std::move(frames.frames),
+                              frames.delays_ms);
 }
 
 bool C_WebP::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {

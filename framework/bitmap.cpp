@@ -41,12 +41,9 @@ int64_t C_Bitmap::normalised_bits(int64_t bits) {
         case 15:
         case 16:
         case 24:
-        case 32:
-            return bits;
-        case 0:
-            return 24;  // the platform default on Linux
-        default:
-            return 32;
+        case 32: return bits;
+        case 0: return 24;  // the platform default on Linux
+        default: return 32;
     }
 }
 
@@ -192,16 +189,18 @@ void C_Bitmap::fill(int64_t color) {
     changed();
 }
 
-Ref<C_Bitmap> C_Bitmap::rotated(bool flip_horizontal, bool flip_vertical, int64_t angle) const {
-    if (empty()) return {};
-    // Floor modulo, so that any multiple of 90 works, also below -360.
-    int64_t turn = (angle % 360 + 360) % 360;
-    if (turn % 90 != 0) return {};
-    int64_t w = width_, h = height_;
-    bool sideways = turn == 90 || turn == 270;
-    auto out = blank(sideways ? h : w, sideways ? w : h);
-    if (out.is_none()) return out;
+namespace {
 
+// Floor modulo, so that any multiple of 90 works, also below -360; -1 for any other angle.
+int64_t quarter_turn(int64_t angle) {
+    int64_t turn = (angle % 360 + 360) % 360;
+    return turn % 90 == 0 ? turn : -1;
+}
+
+// Copies the w × h pixels of `src` into `dst` mirrored, then turned clockwise by `turn` (0,
+// 90, 180 or 270); `dst` has the turned size.
+void turn_pixels(const uint32_t* src, int64_t w, int64_t h, uint32_t* dst, bool flip_horizontal,
+                 bool flip_vertical, int64_t turn) {
     // The flips apply first, in the source's own orientation, then the clockwise turn. Walking
     // backwards, a destination pixel (dx, dy) comes from the unturned pixel (fx, fy), which
     // comes from the unflipped source pixel. The whole mapping is affine, so its value at the
@@ -217,12 +216,11 @@ Ref<C_Bitmap> C_Bitmap::rotated(bool flip_horizontal, bool flip_vertical, int64_
     };
     int64_t origin = source_of(0, 0);
     int64_t step_x = source_of(1, 0) - origin, step_y = source_of(0, 1) - origin;
+    bool sideways = turn == 90 || turn == 270;
+    int64_t out_w = sideways ? h : w, out_h = sideways ? w : h;
 
     // Tiles keep the column-wise reads of a quarter turn within the cache.
     constexpr int64_t kTile = 64;
-    const uint32_t* src = pixels_.get();
-    uint32_t* dst = out->pixels_.get();
-    int64_t out_w = out->width_, out_h = out->height_;
     for (int64_t ty = 0; ty < out_h; ty += kTile) {
         for (int64_t tx = 0; tx < out_w; tx += kTile) {
             int64_t x_end = std::min(tx + kTile, out_w), y_end = std::min(ty + kTile, out_h);
@@ -233,6 +231,32 @@ Ref<C_Bitmap> C_Bitmap::rotated(bool flip_horizontal, bool flip_vertical, int64_
             }
         }
     }
+}
+
+}  // namespace
+
+Ref<C_Bitmap> C_Bitmap::rotated(bool flip_horizontal, bool flip_vertical, int64_t angle) const {
+    if (empty()) return {};
+    int64_t turn = quarter_turn(angle);
+    if (turn < 0) return {};
+    bool sideways = turn == 90 || turn == 270;
+    auto out = blank(sideways ? height_ : width_, sideways ? width_ : height_);
+    if (out.is_none()) return out;
+    turn_pixels(pixels_.get(), width_, height_, out->pixels_.get(), flip_horizontal, flip_vertical,
+                turn);
+    return out;
+}
+
+Pixel_buffer rotated_pixels(const Pixel_buffer& source, bool flip_horizontal, bool flip_vertical,
+                            int64_t angle) {
+    int64_t turn = quarter_turn(angle);
+    if (source.empty() || turn < 0) return {};
+    bool sideways = turn == 90 || turn == 270;
+    Pixel_buffer out = Pixel_buffer::uninitialised(sideways ? source.height : source.width,
+                                                   sideways ? source.width : source.height);
+    if (out.empty()) return out;
+    turn_pixels(source.pixels.get(), source.width, source.height, out.pixels.get(), flip_horizontal,
+                flip_vertical, turn);
     return out;
 }
 

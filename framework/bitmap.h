@@ -43,6 +43,11 @@ struct Pixel_buffer {
 // The buffer resampled as C_Bitmap::scaled does (area averaging to shrink), for any thread.
 [[nodiscard]] Pixel_buffer scaled_pixels(const Pixel_buffer& source, int64_t width, int64_t height);
 
+// The buffer mirrored, then turned clockwise by `angle` degrees, as C_Bitmap::rotated does, for
+// any thread; empty when the angle is no multiple of 90 or memory runs out.
+[[nodiscard]] Pixel_buffer rotated_pixels(const Pixel_buffer& source, bool flip_horizontal,
+                                          bool flip_vertical, int64_t angle);
+
 class C_Bitmap : public Zant_class<C_Bitmap> {
 public:
     // 2^28 pixels, 1 GiB of pixel memory: larger than any photo a camera takes, small enough

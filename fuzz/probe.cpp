@@ -1,4 +1,5 @@
-// Every header reader over the same arbitrary bytes: each must stay inside them.
+// Every header reader over the same arbitrary bytes, and the EXIF reader that PNG's and WebP's
+// chunks are handed to: each must stay inside them.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     probe_psd(bytes);
     probe_tga(bytes);
     probe_tiff(bytes);
+    exif_orientation(bytes);
     return 0;
 }

@@ -135,6 +135,74 @@ TEST_F(DecodeWork, TheViewIsScaledInTheDctToItsSizeAndFullIsWhole) {
     EXPECT_TRUE(run(path, Decode_kind::FULL, 0, 0).cancelled);
 }
 
+// A phone held upright stores a landscape picture and orientation 6: every decode of it, the
+// embedded thumbnail too, comes upright, with the upright size.
+TEST_F(DecodeWork, APortraitPhonePhotoComesUprightFromEveryKindOfDecode) {
+    Exif_options o;
+    o.orientation = 6;
+    o.thumbnail = good_thumbnail();
+    std::string path = dir.write(
+        "portrait.jpg", test_support::jpeg_with_exif(test_support::gradient(1600, 1200), o, dir));
+    struct Case {
+        Decode_kind kind;
+        int64_t box_w, box_h;
+        int64_t out_w, out_h;
+    } cases[] = {
+        {Decode_kind::QUICK, 150, 200, 120, 160},  // the thumbnail
+        {Decode_kind::TILE, 150, 200, 150, 200},   // 1/8
+        {Decode_kind::VIEW, 300, 400, 300, 400},   // 2/8
+        {Decode_kind::FULL, 0, 0, 1200, 1600},
+    };
+    for (const auto& c : cases) {
+        Decode_result r = run(path, c.kind, c.box_w, c.box_h);
+        int kind = static_cast<int>(c.kind);
+        ASSERT_EQ(r.pixels.width, c.out_w) << kind;
+        ASSERT_EQ(r.pixels.height, c.out_h) << kind;
+        if (c.kind != Decode_kind::FULL) {
+            EXPECT_EQ(r.width, 1200) << kind;
+            EXPECT_EQ(r.height, 1600) << kind;
+        }
+        // Stored red rises to the right and green downwards; turned a quarter clockwise,
+        // the top left corner was the stored bottom left (green), the top right the stored
+        // top left (black), the bottom left the stored bottom right (yellow).
+        Ref<C_Bitmap> shown = C_Bitmap::adopt(std::move(r.pixels));
+        int64_t w = shown->width(), h = shown->height();
+        auto near = [&](int64_t x, int64_t y, int want_r, int want_g) {
+            int64_t p = shown->pixel(x, y);
+            EXPECT_NEAR(p & 0xFF, want_r, 40) << kind << " at " << x << "," << y;
+            EXPECT_NEAR((p >> 8) & 0xFF, want_g, 40) << kind << " at " << x << "," << y;
+        };
+        near(2, 2, 0, 255);
+        near(w - 3, 2, 0, 0);
+        near(2, h - 3, 255, 255);
+    }
+}
+
+// A cached thumbnail made from a portrait photo as stored (landscape) is not shown: the
+// quick look falls back to the embedded thumbnail, turned upright, and the tile makes a new one.
+TEST_F(DecodeWork, ACachedThumbnailLyingOnItsSideIsNotUsed) {
+    Exif_options o;
+    o.orientation = 6;
+    o.thumbnail = good_thumbnail();
+    std::string path = dir.write(
+        "side.jpg", test_support::jpeg_with_exif(test_support::gradient(2400, 1600), o, dir));
+    Thumbnail_cache cache(dir.path("cache/thumbnails"));
+    Pixel_buffer stored_way = Pixel_buffer::black(256, 171);
+    ASSERT_TRUE(cache.store(path, file_mtime_seconds(path), 1, stored_way, 2400, 1600));
+    Decode_result quick = run(path, Decode_kind::QUICK, 150, 220, true);
+    EXPECT_FALSE(quick.from_cache);
+    // The embedded thumbnail, upright, its bars cut to the photo's 2:3.
+    EXPECT_EQ(quick.pixels.width, 107);
+    EXPECT_EQ(quick.pixels.height, 160);
+    Decode_result tile = run(path, Decode_kind::TILE, 150, 220, true);
+    EXPECT_FALSE(tile.from_cache);
+    EXPECT_EQ(tile.pixels.width, 200);  // 1/8, upright
+    EXPECT_EQ(tile.pixels.height, 300);
+    Decode_result again = run(path, Decode_kind::QUICK, 150, 220, true);
+    EXPECT_TRUE(again.from_cache);
+    EXPECT_LT(again.pixels.width, again.pixels.height);
+}
+
 TEST_F(DecodeWork, ATileWritesTheCacheAndTheNextQuickLookPaintsFromIt) {
     std::string path = photo("c.jpg", 2400, 1600, good_thumbnail());
     Decode_result tile = run(path, Decode_kind::TILE, 300, 200, true);

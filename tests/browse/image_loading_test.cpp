@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "browse/image_loading.h"
 #include <filesystem>
+#include "browse/image_loading.h"
 
 #include "support/temp_dir.h"
 
@@ -66,6 +66,8 @@ TEST(ProbeImage, KnownSizesAndEmptyBoxesOnlyReadTheDetails) {
 }  // namespace
 }  // namespace quovex
 
+#include "formats/exif_fixture.h"
+#include "formats/image_fixtures.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "framework/colors.h"
@@ -83,7 +85,8 @@ protected:
         auto bitmap = C_Bitmap::new_bitmap(32, w, h);
         bitmap->fill(C_Colors::RED);
         Str path(dir.path(name));
-        bool saved = name.ends_with(".png") ? C_Png::save(bitmap, path) : C_Jpeg::save(bitmap, path, 80);
+        bool saved =
+            name.ends_with(".png") ? C_Png::save(bitmap, path) : C_Jpeg::save(bitmap, path, 80);
         EXPECT_TRUE(saved) << name;
         return path;
     }
@@ -114,11 +117,11 @@ TEST_F(LoadImage, ReducedLoadsPickTheLargestUsefulReduction) {
         bool thumb;
         int64_t got_w, got_h;
     } cases[] = {
-        {"small.jpg", 100, 100, 60, 60, false, 100, 100},  // half would not fill the box
-        {"big.jpg", 1600, 1200, 150, 100, true, 200, 150},  // 1/8
-        {"mid.jpg", 1600, 1200, 350, 250, true, 400, 300},  // 1/4 (1/8 is too small)
-        {"wide.jpg", 1600, 1200, 500, 300, true, 800, 600}, // 1/2
-        {"big.png", 400, 300, 50, 30, true, 400, 300},      // PNG always decodes whole
+        {"small.jpg", 100, 100, 60, 60, false, 100, 100},    // half would not fill the box
+        {"big.jpg", 1600, 1200, 150, 100, true, 200, 150},   // 1/8
+        {"mid.jpg", 1600, 1200, 350, 250, true, 400, 300},   // 1/4 (1/8 is too small)
+        {"wide.jpg", 1600, 1200, 500, 300, true, 800, 600},  // 1/2
+        {"big.png", 400, 300, 50, 30, true, 400, 300},       // PNG always decodes whole
     };
     for (const auto& c : cases) {
         auto entry = entry_for(picture(c.name, c.w, c.h));
@@ -165,6 +168,30 @@ TEST_F(LoadImage, SavingChoosesTheWriterAndRefusesOthers) {
     form->destroy();
 }
 
+// A photo stored on its side is laid out and saved upright: "save as" writes what is shown.
+TEST_F(LoadImage, APhotoStoredOnItsSideIsProbedLoadedAndSavedUpright) {
+    test_support::Exif_options o;
+    o.orientation = 8;
+    o.with_thumbnail = false;
+    Str path(dir.write("side.jpg",
+                       test_support::jpeg_with_exif(test_support::gradient(64, 32), o, dir)));
+    auto entry = entry_for(path);
+    EXPECT_EQ(entry->width, 32);
+    EXPECT_EQ(entry->height, 64);
+    Ref<C_Form> form = C_Form::create();
+    C_Screen::current()->silent = true;
+    ASSERT_TRUE(save_image(*entry, form, Str(dir.path("upright.png")), 0));
+    C_Screen::current()->silent = false;
+    form->destroy();
+    Ref<C_Bitmap> saved = C_Png::load(Str(dir.path("upright.png")), reduce_size::FULL);
+    ASSERT_EQ(saved->width(), 32);
+    ASSERT_EQ(saved->height(), 64);
+    // Turned a quarter anticlockwise: the stored top right corner (red) is now the top left.
+    EXPECT_GT(saved->pixel(1, 1) & 0xFF, 200);
+    EXPECT_LT((saved->pixel(1, 1) >> 8) & 0xFF, 60);
+    EXPECT_LT(test_support::max_difference(saved, entry->bitmap), 1);
+}
+
 TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
     Entry_list entries;
     for (int i = 0; i < 4; ++i) {
@@ -172,7 +199,7 @@ TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
         entry->set_place({0, 0, 42, 32});
         entries.add(entry);
     }
-    entries.get(3)->place = {0, 0, 0.1, 10};  // not laid out yet
+    entries.get(3)->place = {0, 0, 0.1, 10};                 // not laid out yet
     entries.get(1)->thumb = C_Bitmap::new_bitmap(32, 1, 1);  // already decoded
     EXPECT_TRUE(load_next_image(entries, -1));
     EXPECT_FALSE(entries.get(0)->bitmap.is_none());

@@ -13,6 +13,8 @@
 
 #include "e2e/x_session.h"
 #include "formats/format_names.h"
+#include "formats/heif.h"
+#include "formats/tiff.h"
 #include "support/temp_dir.h"
 
 namespace quovex::e2e {
@@ -140,8 +142,10 @@ std::pair<int, int> png_size(const fs::path& path) {
 
 // The MIME types that shared-mime-info gives the extensions the program opens.
 std::set<std::string> mime_types_of_loadable_extensions() {
-    // Listed in folders but not decoded yet: no desktop should send these files to us.
-    const std::set<std::string> undecoded = {"TIF", "TIFF"};
+    // Listed in folders but not decoded by this build: no desktop should send these files to us.
+    std::set<std::string> undecoded;
+    if (!C_Tiff::available()) undecoded.insert({"TIF", "TIFF"});
+    if (!C_Heif::available()) undecoded.insert({"HEIC", "HEIF", "HIF", "AVIF", "AVIFS"});
     std::set<std::string> types;
     std::ifstream globs("/usr/share/mime/globs2");
     for (std::string line; std::getline(globs, line);) {

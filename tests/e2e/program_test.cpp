@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "e2e/x_session.h"
+#include "formats/exif_fixture.h"
 #include "formats/png.h"
 #include "framework/bitmap.h"
 #include "support/temp_dir.h"
@@ -61,6 +63,24 @@ protected:
         return last;
     }
 };
+
+// 400 × 300 in quadrants: red top left, green top right, blue bottom left, white bottom right.
+Ref<C_Bitmap> quadrants_picture() {
+    const uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
+    auto bitmap = C_Bitmap::new_bitmap(32, 400, 300);
+    for (int64_t y = 0; y < 300; ++y) {
+        uint8_t* p = bitmap->row(y);
+        for (int64_t x = 0; x < 400; ++x, p += 4) {
+            uint32_t c = colours[y >= 150][x >= 200];
+            p[0] = c & 0xFF;
+            p[1] = (c >> 8) & 0xFF;
+            p[2] = (c >> 16) & 0xFF;
+            p[3] = 255;
+        }
+    }
+    bitmap->changed();
+    return bitmap;
+}
 
 TEST_F(Program_test, StartsWithAFileAndShowsItFitted) {
     Program program(x(), {file("a.jpg")});
@@ -261,21 +281,7 @@ TEST_F(Program_test, StoredOrderIsTheSteppingOrder) {
 // After a quarter turn, SHIFT+RIGHT mirrors the picture left to right as the user sees it.
 TEST_F(Program_test, MirrorAfterATurnActsOnThePictureAsSeen) {
     test_support::Temp_dir folder;
-    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
-    const uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
-    auto bitmap = C_Bitmap::new_bitmap(32, 400, 300);
-    for (int64_t y = 0; y < 300; ++y) {
-        uint8_t* p = bitmap->row(y);
-        for (int64_t x = 0; x < 400; ++x, p += 4) {
-            uint32_t c = colours[y >= 150][x >= 200];
-            p[0] = c & 0xFF;
-            p[1] = (c >> 8) & 0xFF;
-            p[2] = (c >> 16) & 0xFF;
-            p[3] = 255;
-        }
-    }
-    bitmap->changed();
-    ASSERT_TRUE(C_Png::save(bitmap, folder.path("q.png")));
+    ASSERT_TRUE(C_Png::save(quadrants_picture(), folder.path("q.png")));
     Program program(x(), {folder.path("q.png")});
     Window w = program.wait_window("q.png");
     ASSERT_NE(w, 0u);
@@ -299,6 +305,67 @@ TEST_F(Program_test, MirrorAfterATurnActsOnThePictureAsSeen) {
     std::vector<uint32_t> mirrored = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF};
     EXPECT_TRUE(wait_until([&] { return quadrants() == mirrored; })) << std::hex << quadrants()[0];
     quit(program, w);
+}
+
+// A phone held upright stores a landscape picture and EXIF orientation 6. The viewer shows it
+// upright, in the single view and as a tile, and the user's own turn applies on top.
+TEST_F(Program_test, APortraitPhonePhotoStandsUpright) {
+    test_support::Temp_dir folder;
+    Ref<C_Bitmap> stored = quadrants_picture();
+    test_support::Exif_options o;
+    o.orientation = 6;
+    o.with_thumbnail = false;
+    folder.write("phone.jpg", test_support::jpeg_with_exif(stored, o, folder));
+    std::filesystem::remove(folder.path("plain-for-exif.jpg"));
+
+    // The colour in the middle of each quadrant of the picture shown, row by row, each
+    // channel rounded to full or none (JPEG strays a little).
+    auto quadrants = [&](Window w, Shot::Box* box) {
+        Shot shot = x().screenshot(w);
+        Shot::Box b = shot.bright_box();
+        if (box) *box = b;
+        std::vector<uint32_t> seen;
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                uint32_t p =
+                    shot.at(b.x + b.width * (1 + 2 * col) / 4, b.y + b.height * (1 + 2 * row) / 4);
+                uint32_t rounded = 0;
+                for (int shift : {0, 8, 16})
+                    if (((p >> shift) & 0xFF) > 0x80) rounded |= 0xFFu << shift;
+                seen.push_back(rounded);
+            }
+        }
+        return seen;
+    };
+    // Turned a quarter clockwise: blue red / white green, 300 wide and 400 high.
+    const std::vector<uint32_t> upright = {0x0000FF, 0xFF0000, 0xFFFFFF, 0x00FF00};
+    {
+        Program program(x(), {folder.path("phone.jpg")});
+        Window w = program.wait_window("phone.jpg");
+        ASSERT_NE(w, 0u) << program.errors();
+        EXPECT_NE(x().title(w).find("300x400"), std::string::npos) << x().title(w);
+        settled_shot(w);
+        Shot::Box box;
+        EXPECT_TRUE(wait_until([&] { return quadrants(w, &box) == upright; }))
+            << std::hex << quadrants(w, nullptr)[0];
+        EXPECT_NEAR(static_cast<double>(box.width) / box.height, 3.0 / 4.0, 0.02);
+        x().focus(w);
+        x().press_key(x().key_code("Right"));  // the user's turn: white blue / green red
+        const std::vector<uint32_t> turned = {0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000};
+        EXPECT_TRUE(wait_until([&] { return quadrants(w, nullptr) == turned; }));
+        quit(program, w);
+    }
+    {
+        // The folder as a collage: the one tile keeps the upright proportions and pixels.
+        Program program(x(), {folder.path("")});
+        Window w = program.wait_window("Quovex");
+        ASSERT_NE(w, 0u) << program.errors();
+        Shot::Box box;
+        EXPECT_TRUE(wait_until([&] { return quadrants(w, &box) == upright; }))
+            << std::hex << quadrants(w, nullptr)[0];
+        EXPECT_NEAR(static_cast<double>(box.width) / box.height, 3.0 / 4.0, 0.03);
+        quit(program, w);
+    }
 }
 
 // Shortcuts follow the key, not the letter it types: X (next image) under a Russian layout,

@@ -9,16 +9,16 @@ TEST(FormatNames, EffectiveExtensionLooksThroughDownloadSuffixes) {
     struct Case {
         const char* name;
         const char* ext;
-    } cases[] = {{"/p/a.jpg.part", ".jpg"},       {"/p/a.part", ""},
-                 {"/p/holiday.JPG.crdownload", ".jpg"}, {"/p/x.PNG", ".png"},
-                 {"/p/no_extension", ""},         {"/p.d/file", ""},
-                 {"/p/a.webp.!ut", ".webp"},      {"/p/a.tar.gz", ".gz"}};
+    } cases[] = {
+        {"/p/a.jpg.part", ".jpg"},  {"/p/a.part", ""},       {"/p/holiday.JPG.crdownload", ".jpg"},
+        {"/p/x.PNG", ".png"},       {"/p/no_extension", ""}, {"/p.d/file", ""},
+        {"/p/a.webp.!ut", ".webp"}, {"/p/a.tar.gz", ".gz"}};
     for (const auto& c : cases) EXPECT_EQ(effective_extension(c.name), c.ext) << c.name;
 }
 
 TEST(FormatNames, LoadableAndSavableLists) {
     for (const char* f : {"BMP", "JPG", "JPEG", "JPE", "JFIF", "ICO", "CUR", "GIF", "PNG", "PCX",
-                          "PSD", "TGA", "TIF", "TIFF", "WEBP", "XPM"})
+                          "PSD", "TGA", "TIF", "TIFF", "WEBP", "XPM", "HEIC", "HEIF", "AVIF"})
         EXPECT_TRUE(can_load_format(f)) << f;
     for (const char* f : {"PCD", "jpg", ""}) EXPECT_FALSE(can_load_format(f)) << f;
     for (const char* f : {"BMP", "JPG", "JPEG", "JFIF", "PNG", "WEBP"})
@@ -31,7 +31,8 @@ TEST(FormatNames, OtherSpellingsOfAFormatFoldIntoItsMainExtension) {
         const char* name;
         const char* ext;
     } cases[] = {{"/p/m.jpeg", ".jpg"}, {"/p/m.JPE", ".jpg"}, {"/p/m.jfif.part", ".jpg"},
-                 {"/p/m.tiff", ".tif"}, {"/p/m.png", ".png"}, {"/p/none", ""}};
+                 {"/p/m.tiff", ".tif"}, {"/p/m.png", ".png"}, {"/p/IMG_1.HEIF", ".heic"},
+                 {"/p/none", ""}};
     for (const auto& c : cases) EXPECT_EQ(format_extension(c.name), c.ext) << c.name;
     EXPECT_EQ(main_extension(".jpeg"), ".jpg");
 }

@@ -11,13 +11,15 @@
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
 #include "formats/lzw.h"
 #include "formats/pcx.h"
-#include "formats/tga_psd.h"
 #include "formats/platform_formats.h"
 #include "formats/png.h"
 #include "formats/probe.h"
+#include "formats/tga_psd.h"
+#include "formats/tiff.h"
 #include "formats/webp.h"
 #include "fuzz/lzw_input.h"
 #include "support/seed_files.h"
@@ -55,7 +57,9 @@ void replay_bitmaps(const char* target, const Decode& decode) {
     EXPECT_GT(decoded, 0) << target;
 }
 
-int64_t size_of(const Byte_list& bytes) { return static_cast<int64_t>(bytes.size()); }
+int64_t size_of(const Byte_list& bytes) {
+    return static_cast<int64_t>(bytes.size());
+}
 
 TEST(FuzzSeedsTest, GifSeedsDecodeAndCompose) {
     auto files = seed_files("gif");
@@ -120,13 +124,29 @@ TEST(FuzzSeedsTest, FlatLosslessWebPDecodesOnlyAtAPlausibleSize) {
     EXPECT_TRUE(C_WebP::decode(huge.data(), size_of(huge)).is_none());
 }
 
+TEST(FuzzSeedsTest, TiffSeedsDecode) {
+    if (!C_Tiff::available()) GTEST_SKIP() << "built without libtiff";
+    replay_bitmaps("tiff", [](const Byte_list& b) {
+        return C_Bitmap::adopt(C_Tiff::decode_pixels(b.data(), size_of(b)));
+    });
+}
+
+TEST(FuzzSeedsTest, HeifSeedsDecode) {
+    if (!C_Heif::available()) GTEST_SKIP() << "built without libheif";
+    replay_bitmaps("heif", [](const Byte_list& b) {
+        return C_Bitmap::adopt(C_Heif::decode_pixels(b.data(), size_of(b)));
+    });
+}
+
 TEST(FuzzSeedsTest, BmpSeedsDecode) {
     replay_bitmaps("bmp", [](const Byte_list& b) { return C_Bmp::decode(b.data(), size_of(b)); });
 }
 
 TEST(FuzzSeedsTest, IcoSeedsDecodeAsIconsAndCursors) {
-    replay_bitmaps("ico", [](const Byte_list& b) { return C_Ico::decode(b.data(), size_of(b), false); });
-    replay_bitmaps("ico", [](const Byte_list& b) { return C_Ico::decode(b.data(), size_of(b), true); });
+    replay_bitmaps("ico",
+                   [](const Byte_list& b) { return C_Ico::decode(b.data(), size_of(b), false); });
+    replay_bitmaps("ico",
+                   [](const Byte_list& b) { return C_Ico::decode(b.data(), size_of(b), true); });
 }
 
 TEST(FuzzSeedsTest, XpmSeedsDecode) {
@@ -143,9 +163,9 @@ TEST(FuzzSeedsTest, LzwSeedsStayInsideTheirRows) {
         const auto f = fuzz::lzw_frame(bytes[0], bytes[1]);
         Byte_list out(static_cast<size_t>(C_Lzw::stride(f.bits, f.columns) * f.rows));
         auto lzw = std::make_unique<C_Lzw>();
-        auto status = lzw->decode(std::span<const uint8_t>(bytes).subspan(2), f.min_code_size,
-                                  f.interlaced, f.bits, f.width, f.height, out.data(), f.columns,
-                                  f.rows);
+        auto status =
+            lzw->decode(std::span<const uint8_t>(bytes).subspan(2), f.min_code_size, f.interlaced,
+                        f.bits, f.width, f.height, out.data(), f.columns, f.rows);
         EXPECT_LE(lzw->rows_done(), f.height) << file;
         EXPECT_LT(lzw->row_pixels(), f.width) << file;
         done += status == lzw_status::DONE ? 1 : 0;

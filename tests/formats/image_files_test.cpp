@@ -48,7 +48,7 @@ TEST(FormatLoad, ReductionReachesJpegOnly) {
     EXPECT_EQ(load_bitmap_file(dir.path("big.png"), reduce_size::EIGH)->width(), 400);
 }
 
-TEST(FormatLoad, TiffAndPcdAreAlwaysEmpty) {
+TEST(FormatLoad, ATiffWithoutAPageAndPcdLoadNothing) {
     test_support::Temp_dir dir;
     std::string tiff("II*\0\x08\0\0\0\0\0", 10);
     for (const char* name : {"a.tif", "a.tiff", "a.pcd"})

@@ -191,6 +191,10 @@ std::vector<Fixture> fixtures() {
         {"TIFF big-endian: tags in odd order, width LONG, height SHORT", ".tiff",
          tiff(true, {{259, 3, 1, 5}, {257, 3, 1, 3000}, {262, 3, 1, 2}, {256, 4, 1, 70000}}), 70000,
          3000});
+    f.push_back({"TIFF: orientation 6 stores the picture on its side", ".tif",
+                 tiff(false, {{256, 3, 1, 640}, {257, 3, 1, 480}, {274, 3, 1, 6}}), 480, 640});
+    f.push_back({"TIFF: orientation 3 keeps the sides", ".tif",
+                 tiff(true, {{256, 3, 1, 640}, {257, 3, 1, 480}, {274, 3, 1, 3}}), 640, 480});
     f.push_back(
         {"TIFF: BYTE values", ".tif", tiff(false, {{256, 1, 1, 200}, {257, 1, 1, 100}}), 200, 100});
     f.push_back({"TIFF: signed SHORT -1 stays negative", ".tif",

@@ -1,0 +1,125 @@
+// What turning photos upright and converting their colour profiles costs the tiles of a folder:
+// the tile decodes (1/8 of the size, as for a collage of camera photos) of the corpus photos as
+// they are, and of the same photos tagged as a phone held upright with a Display P3 profile
+// (orientation 6 and an ICC profile in front of their own segments). The ratio of the two
+// rates is the price a folder of such photos pays.
+//   QUOVEX_BENCH_PHOTOS   the folder of photos (default /tmp/corpus/photos20)
+
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench_folder.h"
+#include "browse/decode_work.h"
+
+namespace {
+
+using namespace quovex;
+
+std::string photo_folder() {
+    const char* p = std::getenv("QUOVEX_BENCH_PHOTOS");
+    return p ? p : "/tmp/corpus/photos20";
+}
+
+std::vector<std::string> corpus_photos() {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(photo_folder(), error))
+        if (e.path().extension() == ".jpg") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Display P3 as Little CMS writes it: P3 primaries, D65, the sRGB curve.
+std::string p3_profile() {
+    cmsCIExyY white = {0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    double params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+std::string segment(char marker, const std::string& body) {
+    size_t length = body.size() + 2;
+    return std::string("\xFF", 1) + marker + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xFF) + body;
+}
+
+// An EXIF block that says only "orientation 6", little-endian.
+std::string orientation_six() {
+    std::string tiff("II*\0\x08\0\0\0", 8);
+    tiff += std::string("\x01\0", 2);                               // one entry
+    tiff += std::string("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12);  // 0x0112 SHORT 1 = 6
+    tiff += std::string("\0\0\0\0", 4);                             // no IFD1
+    return segment('\xE1', std::string("Exif\0\0", 6) + tiff);
+}
+
+// Copies of the photos in a folder of our own, so that both sets are read alike (freshly
+// written, in the page cache); with `tagged`, each gets the two segments in front.
+class Photo_copies : public bench::Bench_folder {
+public:
+    Photo_copies(const std::vector<std::string>& photos, bool tagged)
+        : Bench_folder("quovex-bench-photos") {
+        std::string tags =
+            !tagged ? std::string()
+                    : orientation_six() +
+                          segment('\xE2', std::string("ICC_PROFILE\0\x01\x01", 14) + p3_profile());
+        for (const auto& photo : photos) {
+            std::ifstream in(photo, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            if (bytes.size() < 2) continue;
+            std::string name = path() + "/" + std::filesystem::path(photo).filename().string();
+            std::ofstream(name, std::ios::binary) << bytes.substr(0, 2) + tags + bytes.substr(2);
+            names_.push_back(name);
+        }
+    }
+};
+
+void tiles_of(benchmark::State& state, const std::vector<std::string>& photos) {
+    if (photos.empty()) {
+        state.SkipWithError("no photos: set QUOVEX_BENCH_PHOTOS or build the corpus");
+        return;
+    }
+    std::atomic<bool> keep_going{false};
+    for (auto _ : state) {
+        for (const auto& path : photos) {
+            Decode_job job;
+            job.path = path;
+            job.kind = Decode_kind::TILE;
+            job.box_width = 300;
+            job.box_height = 300;
+            benchmark::DoNotOptimize(run_decode_job(job, keep_going).pixels.width);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
+}
+
+void BM_TilesAsStored(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    tiles_of(state, plain.names());
+}
+BENCHMARK(BM_TilesAsStored)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_TilesUprightInDisplayP3(benchmark::State& state) {
+    static Photo_copies tagged(corpus_photos(), true);
+    tiles_of(state, tagged.names());
+}
+BENCHMARK(BM_TilesUprightInDisplayP3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
