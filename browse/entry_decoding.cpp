@@ -1,11 +1,13 @@
 #include "browse/entry_decoding.h"
 
+#include <algorithm>
 #include <new>
 #include <span>
 
 #include "browse/decode_work.h"
 #include "formats/format_names.h"
 #include "native/window.h"
+#include "runtime/date_time.h"
 
 namespace quovex {
 
@@ -208,6 +210,19 @@ bool install_result(C_Image& entry, Decode_result& result) {
         entry.height = entry.bitmap->height();
     }
     return true;
+}
+
+bool Entry_decoder::settle(const std::function<void()>& paint, const std::function<void()>& deliver,
+                           int64_t ms) {
+    date_time until = now_date_time() + static_cast<double>(ms);
+    for (;;) {
+        paint();
+        bool idle = wait_idle(std::max<int64_t>(0, static_cast<int64_t>(until - now_date_time())));
+        bool had_results = pool_.pending_results();
+        deliver();
+        if (idle && !had_results) return true;
+        if (now_date_time() >= until) return false;
+    }
 }
 
 }  // namespace quovex

@@ -53,6 +53,11 @@ public:
     std::vector<Ref<C_Image>> deliver(
         const std::function<Ref<C_Image>(const std::string&)>& lookup);
 
+    // Paints (`paint`, which asks for pixels) and installs what the workers finish (`deliver`)
+    // until they have nothing left to do, at most `ms` milliseconds; true when nothing is left.
+    bool settle(const std::function<void()>& paint, const std::function<void()>& deliver,
+                int64_t ms);
+
     // Forgets all queued and running work (a new list).
     void cancel_all() { pool_.cancel_all(); }
     bool idle() const { return pool_.idle(); }

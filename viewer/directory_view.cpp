@@ -230,17 +230,12 @@ void C_Vistrel::deliver_decodes() {
 }
 
 bool C_Vistrel::settle_decodes(int64_t ms) {
-    date_time until = now_date_time() + static_cast<double>(ms);
-    for (;;) {
-        pb->invalidate();
-        pb->paint_now();
-        bool idle =
-            decoder->wait_idle(std::max<int64_t>(0, static_cast<int64_t>(until - now_date_time())));
-        bool had_results = decoder->pool().pending_results();
-        deliver_decodes();
-        if (idle && !had_results) return true;
-        if (now_date_time() >= until) return false;
-    }
+    return decoder->settle(
+        [this] {
+            pb->invalidate();
+            pb->paint_now();
+        },
+        [this] { deliver_decodes(); }, ms);
 }
 
 void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {

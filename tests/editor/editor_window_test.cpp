@@ -42,6 +42,17 @@ TEST_F(Editor_window, F7PlacesCardsBesideEachOtherThenBelowAndCountsThemInTheCap
     EXPECT_TRUE(editor->page.cards.empty());
 }
 
+TEST_F(Editor_window, TurningACardKeepsItsCornerAndLeavesTheMainWindowsPictureAlone) {
+    Ref<C_Image> shown = entry_of(png("a.png", 400, 300));
+    editor->add_image(shown);
+    key(vk::RIGHT);
+    editor->run_command("ROT_LEFT");
+    EXPECT_EQ(layout(), "1:1,0,300x400r3");
+    EXPECT_NE(editor->page.cards[0].entry.get(), shown.get());
+    EXPECT_EQ(shown->rotation, 0);
+    EXPECT_FALSE(shown->flip_x || shown->flip_y);
+}
+
 TEST_F(Editor_window, CommandsChangeBoundsOrderAndSelectionAndUndoAndRedoTakeThemBackAndForth) {
     struct Case {
         const char* command;
