@@ -24,6 +24,7 @@ int64_t count_colour(const Shot& shot, uint32_t rgb) {
 
 TEST_F(Editor_e2e, F7OnTwoPicturesPutsBothOnThePage) {
     constexpr uint32_t kGreen = 0x20C040, kBlue = 0x2040E0;
+    ASSERT_TRUE(x().set_layout("us"));
     std::filesystem::create_directories(file("pair"));
     ASSERT_TRUE(write_picture(file("pair/a.png"), 320, 240, kGreen));
     ASSERT_TRUE(write_picture(file("pair/b.png"), 200, 300, kBlue));

@@ -128,7 +128,7 @@ X_server::X_server() {
         return;
     }
     for (const char* key : {"a", "q", "w", "x", "z", "i", "1", "2", "Escape", "Down", "Up", "Right",
-                            "Return", "Shift_L", "Control_L", "F11", "F6", "BackSpace", "3"})
+                            "Return", "Shift_L", "Control_L", "F11", "F6", "F7", "BackSpace", "3"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 
