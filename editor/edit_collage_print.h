@@ -138,6 +138,23 @@ private:
     int64_t step_depth_ = 0;
     St_page before_gesture_;
     int64_t ctrl_click_card_ = -1;  // pressed with Ctrl while selected
+    // Read once per paint.
+    bool painting_ = false;
+    point paint_scroll_, paint_mouse_;
+    rect content_set_{-1, -1, 0, 0};
+    // The cards below the moving ones, drawn once per gesture (see on_paint).
+    struct Layer_key {
+        double scale = 0;
+        point scroll;
+        rect view;
+        int64_t first = -1;
+        int64_t generation = 0;
+        friend bool operator==(const Layer_key&, const Layer_key&) = default;
+    };
+    Ref<C_Bitmap> layer_;
+    Layer_key layer_key_;
+    int64_t layer_generation_ = 0;
+    rect paint_view_;
 };
 
 }  // namespace quovex

@@ -80,7 +80,8 @@ point C_Edit_collage_print::page_point(point box_px) const {
 }
 
 rect C_Edit_collage_print::screen_rect(const rect& r) const {
-    point s = scroll_px();
+    // A paint asks for every card: the scroll position is read once for all of them.
+    point s = painting_ ? paint_scroll_ : scroll_px();
     return {r.x * scale - s.x, r.y * scale - s.y, r.width * scale, r.height * scale};
 }
 
@@ -94,6 +95,7 @@ void C_Edit_collage_print::deliver_decodes() {
         return Ref<C_Image>();
     });
     if (changed.empty()) return;
+    ++layer_generation_;  // new pixels for cards that may be in the layer
     // A card whose size was unknown when it was added takes the picture's size now.
     for (St_card& c : page.cards) {
         if (c.bounds.width > 0 || c.bounds.height > 0) continue;
@@ -162,8 +164,7 @@ void C_Edit_collage_print::paint_card(const Ref<C_Canvas>& canvas, const St_card
         return;
     }
     Ref<C_Bitmap> picture = shown_picture(card, source);
-    rect view{0, 0, box_width(), box_height()};
-    rect seen = intersection(dest, view);
+    rect seen = intersection(dest, paint_view_);
     if (seen == dest) {
         picture->stretch_draw(canvas, dest);  // resampled once per size, then only copied
         return;
@@ -181,7 +182,7 @@ void C_Edit_collage_print::paint_handles(const Ref<C_Canvas>& canvas, const St_c
     canvas->pen_style = pen_style::SOLID_PEN;
     canvas->brush_style = brush_style::CLEAR_BRUSH;
     canvas->rectangle(frame);
-    point mouse = box_mouse();
+    point mouse = paint_mouse_;
     for (int64_t kind = 1; kind <= 4; ++kind) {
         point c = corner(frame, kind);
         rect square{c.x - kHandleSize / 2, c.y - kHandleSize / 2, kHandleSize, kHandleSize};
@@ -228,6 +229,10 @@ void C_Edit_collage_print::on_paint() {
         canvas->brush_color = kWhite;
         canvas->clear();
         rect view{0, 0, box_width(), box_height()};
+        paint_view_ = view;
+        paint_scroll_ = scroll_px();
+        paint_mouse_ = box_mouse();
+        painting_ = true;
         // The pictures the visible cards need, each entry at the largest size it is shown.
         struct Need {
             int64_t width = 0, height = 0, order = 0;
@@ -244,8 +249,9 @@ void C_Edit_collage_print::on_paint() {
             double w = dest.width, h = dest.height;
             if (card.rotation % 2 != 0) std::swap(w, h);
             Need& n = needs[card.entry.get()];
-            n.width = std::max(n.width, static_cast<int64_t>(std::ceil(w)));
-            n.height = std::max(n.height, static_cast<int64_t>(std::ceil(h)));
+            // Whole pixels as the drawing rounds them, so the workers' resampling is the one used.
+            n.width = std::max<int64_t>({n.width, 1, static_cast<int64_t>(std::rint(w))});
+            n.height = std::max<int64_t>({n.height, 1, static_cast<int64_t>(std::rint(h))});
             n.order = page.count() - 1 - i;
             n.whole_in_view = n.whole_in_view && intersection(dest, view) == dest;
         }
@@ -260,7 +266,33 @@ void C_Edit_collage_print::on_paint() {
                                exact ? n.width : 0, exact ? n.height : 0);
         }
         decoder->end_round();
-        for (const St_card& card : page.cards) {
+        // While cards follow the mouse, the cards below the lowest of them do not change: they
+        // are drawn once into a layer that each frame only copies.
+        int64_t first = 0;
+        if ((dragging || resizing) && !page.selection.empty()) {
+            first = *std::min_element(page.selection.begin(), page.selection.end());
+            Layer_key key{scale, paint_scroll_, view, first, layer_generation_};
+            if (layer_.is_none() || !(key == layer_key_)) {
+                layer_ = C_Bitmap::new_bitmap(32, static_cast<int64_t>(view.width),
+                                              static_cast<int64_t>(view.height));
+                layer_key_ = key;
+                Ref<C_Canvas> below = layer_->canvas();
+                below->units = units::PIXELS;
+                below->brush_style = brush_style::SOLID_BRUSH;
+                below->brush_color = kWhite;
+                below->clear();
+                for (int64_t i = 0; i < first && i < page.count(); ++i) {
+                    const St_card& card = page.cards[static_cast<size_t>(i)];
+                    rect dest = screen_rect(card.bounds);
+                    if (!dest.empty() && intersects(dest, view)) paint_card(below, card, dest);
+                }
+            }
+            canvas->draw_bitmap(layer_->size(), layer_, layer_->size());
+        } else {
+            layer_ = Ref<C_Bitmap>();
+        }
+        for (int64_t i = first; i < page.count(); ++i) {
+            const St_card& card = page.cards[static_cast<size_t>(i)];
             rect dest = screen_rect(card.bounds);
             if (dest.empty() || !intersects(dest, view)) continue;
             paint_card(canvas, card, dest);
@@ -269,7 +301,10 @@ void C_Edit_collage_print::on_paint() {
             if (page.is_selected(i)) paint_handles(canvas, page.cards[static_cast<size_t>(i)]);
         if (native::held_keys().shift && press_button != button::NO_B) paint_rubber_band(canvas);
         double k = pixels_per_point();
-        pbox->set_content_size(max_right * scale / k, max_bottom * scale / k);
+        rect content{max_right * scale / k, max_bottom * scale / k, view.width, view.height};
+        // The scroll bars are set again only when the arrangement's extent or the view changed.
+        if (content != content_set_) pbox->set_content_size(content.x, content.y);
+        content_set_ = content;
         // Cards that left the page leave their turned pictures behind.
         for (auto it = turned_.begin(); it != turned_.end();) {
             bool used = std::any_of(page.cards.begin(), page.cards.end(),
@@ -279,12 +314,14 @@ void C_Edit_collage_print::on_paint() {
     } catch (const std::exception& e) {
         log_exception(e);
     }
+    painting_ = false;
 }
 
 // --- mouse --------------------------------------------------------------------------------------
 
 void C_Edit_collage_print::on_mouse_down() {
     pbox->invalidate();
+    ++layer_generation_;  // each gesture draws its layer afresh
     point m = box_mouse();
     press_point = m;
     press_button = mouse_button();

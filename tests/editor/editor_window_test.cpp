@@ -337,6 +337,26 @@ TEST_F(Editor_window, CardsDrawTheirPictureTurnedAndFramedAndAVanishedFileShowsA
     EXPECT_NE(pixel(150, 50), 0xD8D8D8u);  // on the cross
 }
 
+TEST_F(Editor_window, WhileACardIsDraggedTheCardsBelowAndAboveItStayInTheirOrder) {
+    add(png("a.png", 100, 100, 0xFF00FF00));  // green
+    add(png("b.png", 100, 100, 0xFF0000FF));  // blue, beside it
+    add(png("c.png", 100, 100, 0xFFFF0000));  // red, beside that
+    settle();
+    // B goes halfway over A (below it in the stacking order, A is below B) and C stays on top.
+    click(150, 50);
+    mouse(event::MOUSE_DOWN, 150, 50, button::LMB);
+    mouse(event::MOUSE_MOVE, 110, 60, button::LMB);
+    mouse(event::MOUSE_MOVE, 100, 60, button::LMB);
+    EXPECT_EQ(pixel(20, 50), 0x00FF00u);   // A, uncovered
+    EXPECT_EQ(pixel(80, 50), 0x0000FFu);   // B over A
+    EXPECT_EQ(pixel(250, 50), 0xFF0000u);  // C
+    mouse(event::MOUSE_MOVE, 200, 60, button::LMB);
+    EXPECT_EQ(pixel(220, 50), 0xFF0000u);  // C over B
+    EXPECT_EQ(pixel(80, 50), 0x00FF00u);   // A again, as B left it
+    mouse(event::MOUSE_UP, 200, 60, button::LMB);
+    EXPECT_EQ(layout(), "1:0,0,100x100 2:150,10,100x100 3:200,0,100x100");
+}
+
 TEST_F(Editor_window, ThePageIsSavedAndReopenedAndCanBeUndone) {
     add(png("a.png", 100, 80));
     add(png("b b.png", 60, 40));
