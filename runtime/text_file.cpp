@@ -1,6 +1,10 @@
 #include "runtime/text_file.h"
 
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "runtime/file_stream.h"
 #include "runtime/memory_stream.h"
@@ -20,7 +24,10 @@ DynAStr read_text_lines(const Str& name) {
 }
 
 bool write_text_lines(const Str& name, const DynAStr& lines) {
-    auto file = open_write(name, false);
+    // Written beside the file, then renamed over it: a reader (another instance starting up)
+    // sees the old file or the new one, never half of one.
+    Str temp = name + ".tmp" + std::to_string(::getpid());
+    auto file = open_write(temp, false);
     file->set_encoding(encoding::UTF8);
     // A file that merely exists may have been cut short by a full disk: every write counts.
     bool written = file->has_file() && file->write_bom();
@@ -30,7 +37,10 @@ bool write_text_lines(const Str& name, const DynAStr& lines) {
     }
     file->close();
     struct stat st;
-    return written && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    written = written && ::stat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+              ::rename(temp.c_str(), name.c_str()) == 0;
+    if (!written) ::unlink(temp.c_str());
+    return written;
 }
 
 }  // namespace quovex

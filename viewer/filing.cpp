@@ -13,9 +13,17 @@ void C_Vistrel::open_move_window() {
     move_window->show();
 }
 
+void C_Vistrel::open_editor() {
+    if (editor.is_none()) editor = C_Edit_collage_print::open_for(Ref<C_Form>(this));
+    Ref<C_Image> entry = current_entry();  // a pasted picture has no file to put on a page
+    if (!entry.is_none()) editor->add_image(entry);
+    editor->show();
+}
+
 void C_Vistrel::on_closed() {
-    // A move window left open would keep the program running.
+    // A move or editor window left open would keep the program running.
     if (!move_window.is_none()) move_window->hide();
+    if (!editor.is_none()) editor->hide();
     C_Form::on_closed();
 }
 

@@ -267,8 +267,9 @@ void C_Additional_collage::command(const Str& key) {
         w->refresh();
     } else if (key == "MOVETO") {
         w->open_move_window();
+    } else if (key == "EDIT") {
+        w->open_editor();
     }
-    // EDIT opens a window of its own, which is not part of the viewer yet.
 }
 
 // --- keys -------------------------------------------------------------------------------------
@@ -280,7 +281,7 @@ bool C_Additional_collage::on_key(const St_key_info& key) {
             return false;  // the window's handler still sees the key
         case vk::F1 + 1: save_as(); return true;
         case vk::F1 + 5: window.lock()->open_move_window(); return true;
-        case vk::F1 + 6: return true;  // the collage editor: not part of the viewer yet
+        case vk::F1 + 6: window.lock()->open_editor(); return true;
         case vk::F1 + 10: set_full_screen(!full_screen); return true;
         default: return false;
     }

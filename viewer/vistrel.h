@@ -13,6 +13,8 @@
 #include "browse/rescan_dir.h"
 #include "dialogs/move_host.h"
 #include "dialogs/move_to_dirs.h"
+#include "editor/edit_collage_print.h"
+#include "editor/editor_host.h"
 #include "framework/canvas.h"
 #include "framework/control.h"
 #include "framework/form.h"
@@ -32,7 +34,7 @@ struct scroll_button {
     int64_t speed = 0;
 };
 
-class C_Vistrel : public Zant_class<C_Vistrel, C_Form>, public Move_host {
+class C_Vistrel : public Zant_class<C_Vistrel, C_Form>, public Move_host, public Editor_host {
 public:
     static constexpr const char* kOpenFilter =
         "All "
@@ -48,7 +50,8 @@ public:
     Ref<C_Additional_collage> additional;
     Ref<C_Paintbox> pb;
     Ref<C_Timer> timer_1, timer_2, timer_gif;
-    Ref<C_Move_to_dirs> move_window;  // created on first use, then kept
+    Ref<C_Move_to_dirs> move_window;   // created on first use, then kept
+    Ref<C_Edit_collage_print> editor;  // created on first use, then kept
     Str language;
     Ref<C_Dialog_file> dialog_open;
     Ref<C_Image> current_image;  // cache of the entry of cur_file
@@ -140,6 +143,9 @@ public:
     // --- filing into the move-to window's directories ------------------------------------------
     // Creates the move-to window on first use and shows it.
     void open_move_window();
+    // Creates the collage editor on first use, puts the current picture on its page and shows it.
+    void open_editor();
+    void add_current_to_editor() override { open_editor(); }
     // The move window is there to take digits and Backspace.
     bool move_window_visible() const;
     Ref<C_Image> current_entry() override;

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Localisation, BuiltinTableHasTenSectionsAndTheEnglishTexts) {
     DynAStr lines = service.table_lines();
-    ASSERT_EQ(lines.count(), 176);
+    ASSERT_EQ(lines.count(), 183);
     int sections = 0;
     for (const auto& line : lines) sections += line.starts_with("[{");
     EXPECT_EQ(sections, 10);
@@ -45,7 +45,8 @@ TEST_F(Localisation, BuiltinTableHasTenSectionsAndTheEnglishTexts) {
     EXPECT_EQ(service.text(Txt::Move_to_dirs_Select_target), "Select taret directory");
     EXPECT_EQ(service.text(Txt::Move_to_dirs_Not_found), "File to restore did not found");
     EXPECT_EQ(service.text(Txt::Edit_collage_print_underline), "_ (underline)");
-    EXPECT_EQ(lines.get(kTextCount - 1), "Select_directory=" + service.text(Txt::Select_directory_dialog_Select_directory));
+    EXPECT_EQ(lines.get(kTextCount - 1),
+              "Select_directory=" + service.text(Txt::Select_directory_dialog_Select_directory));
 }
 
 TEST_F(Localisation, FreshStartWritesTheEnglishFileBesideTheProgram) {
@@ -54,7 +55,7 @@ TEST_F(Localisation, FreshStartWritesTheEnglishFileBesideTheProgram) {
     std::string written = dir.read("program/English_EN.lng");
     ASSERT_TRUE(written.starts_with(kBom + "[{Vistrel}]\r\nfiles=files\r\n"));
     EXPECT_TRUE(written.ends_with("\r\n"));
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 176);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 183);
     EXPECT_EQ(written.find("\n\n"), std::string::npos);
 }
 
@@ -76,7 +77,8 @@ TEST_F(Localisation, FindsAndListsLanguagesByCodeWithoutRegardToCase) {
     dir.write("program/Deutsch_de.lng", lng({"[{Vistrel}]", "files=Dateien"}));
     dir.write("program/English_EN.lng", lng({}));
     dir.write("program/notes.txt", "x");
-    EXPECT_EQ(service.find_language_file("DE", dir.path("program")), dir.path("program/Deutsch_de.lng"));
+    EXPECT_EQ(service.find_language_file("DE", dir.path("program")),
+              dir.path("program/Deutsch_de.lng"));
     EXPECT_EQ(service.find_language_file("fr", dir.path("program")), "");
     EXPECT_EQ(service.find_language_file("de", dir.path("missing")), "");
     EXPECT_EQ(service.list_languages(), "Deutsch;de;English;EN");
@@ -105,7 +107,7 @@ TEST_F(Localisation, LoadingReplacesOnlyTheKeysTheFileNames) {
     EXPECT_EQ(service.text(Txt::Additional_collage_Copy), "Kopieren");
     EXPECT_EQ(service.text(Txt::Additional_collage_Paste), paste);
     EXPECT_EQ(service.text(Txt::Select_directory_dialog_OK), "Gut");
-    EXPECT_EQ(service.table_lines().count(), 176);
+    EXPECT_EQ(service.table_lines().count(), 183);
     EXPECT_EQ(service.table_lines().get(0), "[{Vistrel}]");
 }
 

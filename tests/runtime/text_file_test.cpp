@@ -72,6 +72,22 @@ TEST(Text, WritesUtf8WithMarkAndCrLf) {
     EXPECT_EQ(read_file(name), "\xEF\xBB\xBF");
 }
 
+// Other instances read the language files while one rewrites them: a reader that opened the
+// file before the write goes on seeing the whole old text, and nothing is left beside it.
+TEST(Text, AWriteReplacesTheFileInOneStep) {
+    Temp_dir dir;
+    std::string name = dir.path("lang.txt");
+    ASSERT_TRUE(write_text_lines(Str(name), DynAStr{"old", "text"}));
+    std::ifstream reader(name, std::ios::binary);
+    ASSERT_TRUE(write_text_lines(Str(name), DynAStr{"new"}));
+    std::string seen((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen, "\xEF\xBB\xBFold\r\ntext\r\n");
+    EXPECT_EQ(read_file(name), "\xEF\xBB\xBFnew\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST(Text, WriteThatCannotHappenIsAFailure) {
     Temp_dir dir;
     EXPECT_FALSE(write_text_lines(Str(dir.path("no/such/dir.txt")), DynAStr{"x"}));
@@ -96,9 +112,12 @@ struct File_size_limit {
     }
 };
 
-TEST(Text, WriteCutShortIsAFailureEvenThoughTheFileExists) {
+// A write that a full disk stops part way is a failure, and the file keeps its old text
+// rather than a cut one.
+TEST(Text, WriteCutShortIsAFailureAndKeepsTheOldFile) {
     Temp_dir dir;
     std::string name = dir.path("cut.txt");
+    ASSERT_TRUE(write_text_lines(Str(name), DynAStr{"old"}));
     DynAStr lines;
     for (int i = 0; i < 50; ++i) lines.add("0123456789");
     bool written = true;
@@ -112,9 +131,11 @@ TEST(Text, WriteCutShortIsAFailureEvenThoughTheFileExists) {
         put = f->write_bytes(bytes);
     }
     EXPECT_FALSE(written);
-    EXPECT_TRUE(std::filesystem::exists(name));
-    EXPECT_EQ(std::filesystem::file_size(name), 100u);
-    EXPECT_EQ(put, 100);
+    EXPECT_EQ(read_file(name), "\xEF\xBB\xBFold\r\n");
+    EXPECT_EQ(put, 100);  // the limit did cut writes short
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);  // the file and raw.bin: no half-written copy beside them
 }
 
 }  // namespace
