@@ -28,7 +28,9 @@ constexpr double kEdgeBoost = 2;
 constexpr int64_t kRed = static_cast<int32_t>(0xFF0000FF);
 constexpr int64_t kYellow = static_cast<int32_t>(0xFF00FFFF);
 
-Str whole(double v) { return Str(std::to_string(static_cast<int64_t>(v))); }
+Str whole(double v) {
+    return Str(std::to_string(static_cast<int64_t>(v)));
+}
 
 // The frame around a tile: `width` pixels drawn just outside `t`.
 void frame(const Ref<C_Canvas>& canvas, const rect& t, int64_t color, double width) {
@@ -58,8 +60,56 @@ bool C_Vistrel::same_directory(int64_t i, int64_t j) const {
 
 int64_t C_Vistrel::dir_run_length(const Str& directory, int64_t index) const {
     int64_t n = 0;
-    for (int64_t i = index; i < images.count() && directory_view(images.get(i)->file_name) == directory.view(); ++i) ++n;
+    for (int64_t i = index;
+         i < images.count() && directory_view(images.get(i)->file_name) == directory.view(); ++i)
+        ++n;
     return n;
+}
+
+void C_Vistrel::paint_group_header(const Ref<C_Canvas>& canvas, const Str& entry_dir, int64_t i,
+                                   double tile_top) {
+    Str shown = File_path::without_trailing_separator(entry_dir);
+    Str prefix = scan_dir + "/";
+    if (shown.starts_with(prefix.view())) shown = Str(shown.view().substr(prefix.view().size()));
+    canvas->set_font(C_Font::new_font("Arial", 12));
+    put_text(canvas, static_cast<double>(px(10)), tile_top - static_cast<double>(px(15)),
+             shown + " [" + whole(static_cast<double>(dir_run_length(entry_dir, i))) + "]",
+             kSilver);
+    canvas->set_font(C_Font::new_font("Arial", 10));
+}
+
+Ref<C_Bitmap> C_Vistrel::tile_picture(C_Image& entry, const rect& t, bool& from_thumb) {
+    from_thumb = false;
+    bool turned = entry.rotation != 0 || entry.flip_x || entry.flip_y;
+    const Ref<C_Bitmap>& thumb = entry.thumb;
+    if (turned && !entry.bitmap.is_none()) return transformed(entry, entry.bitmap);
+    if (!thumb.is_none() && t.width <= thumb->width() + 1 && t.height <= thumb->height() + 1) {
+        from_thumb = true;
+        return thumb;
+    }
+    if (!entry.gif.is_none()) return entry.gif->frame_bitmap();
+    if (!entry.bitmap.is_none()) return entry.bitmap;
+    from_thumb = !thumb.is_none();  // a smaller decode is better than an empty tile
+    return thumb;
+}
+
+void C_Vistrel::paint_tile_overlays(const Ref<C_Canvas>& canvas, const C_Image& entry,
+                                    const rect& t, bool show_sizes, bool show_name,
+                                    const Ref<C_Bitmap>& thumb) {
+    if (show_sizes && entry.width > 0 && entry.height > 0) {
+        Str text = whole(static_cast<double>(entry.width)) + " x " +
+                   whole(static_cast<double>(entry.height));
+        if (!thumb.is_none())
+            text = text + " [" + whole(static_cast<double>(thumb->width())) + " x " +
+                   whole(static_cast<double>(thumb->height())) + "]";
+        put_text(canvas, t.x + 1, t.y + 1, text, C_Colors::BLACK);
+        put_text(canvas, t.x, t.y, text, C_Colors::WHITE);
+    }
+    if (show_name) {
+        Str shown_name = File_path::file_name_of(entry.file_name);
+        put_text(canvas, t.x + 2, t.y, shown_name, C_Colors::BLACK);
+        put_text(canvas, t.x + 1, t.y - 1, shown_name, C_Colors::WHITE);
+    }
 }
 
 void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
@@ -108,13 +158,7 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         if (i == 0) header_dir = entry_dir;
         if (i >= 1 && entry_dir != header_dir) {
             header_dir = entry_dir;
-            Str shown = File_path::without_trailing_separator(entry_dir);
-            Str prefix = scan_dir + "/";
-            if (shown.starts_with(prefix.view())) shown = Str(shown.view().substr(prefix.view().size()));
-            canvas->set_font(C_Font::new_font("Arial", 12));
-            put_text(canvas, static_cast<double>(px(10)), r.top() - static_cast<double>(px(15)),
-                     shown + " [" + whole(static_cast<double>(dir_run_length(entry_dir, i))) + "]", kSilver);
-            canvas->set_font(C_Font::new_font("Arial", 10));
+            paint_group_header(canvas, entry_dir, i, r.top());
         }
         rect t = inflate(r, -1, -1);
         entry->paint_mark = last_paint;
@@ -130,44 +174,17 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
                                static_cast<int64_t>(std::rint(t.width)),
                                static_cast<int64_t>(std::rint(t.height)));
         if (first_drawn < 0) first_drawn = i;
-        Ref<C_Bitmap> picture;
         bool from_thumb = false;
-        bool turned = entry->rotation != 0 || entry->flip_x || entry->flip_y;
-        const Ref<C_Bitmap>& thumb = entry->thumb;
-        if (turned && !entry->bitmap.is_none()) {
-            picture = transformed(*entry, entry->bitmap);
-        } else if (!thumb.is_none() && t.width <= thumb->width() + 1 && t.height <= thumb->height() + 1) {
-            picture = thumb;
-            from_thumb = true;
-        } else if (!entry->gif.is_none()) {
-            picture = entry->gif->frame_bitmap();
-        } else if (!entry->bitmap.is_none()) {
-            picture = entry->bitmap;
-        } else if (!thumb.is_none()) {
-            picture = thumb;  // a smaller decode is better than an empty tile
-            from_thumb = true;
-        } else if (has_tile && entry->place.height > 0.1 && !entry->load_failed) {
+        Ref<C_Bitmap> picture = tile_picture(*entry, t, from_thumb);
+        if (picture.is_none() && has_tile && entry->place.height > 0.1 && !entry->load_failed)
             loading_allowed = false;  // a broken file does not hold up scrolling
-        }
         if (!picture.is_none()) draw_tile(canvas, t, picture);
         frame(canvas, t, kSilver, 1);
         if (entry->file_name == cur_file) {
             current_tile = t;
             current_seen = true;
         }
-        if (ctrl && entry->width > 0 && entry->height > 0) {
-            Str sizes = whole(static_cast<double>(entry->width)) + " x " + whole(static_cast<double>(entry->height));
-            if (from_thumb)
-                sizes = sizes + " [" + whole(static_cast<double>(thumb->width())) + " x " +
-                        whole(static_cast<double>(thumb->height())) + "]";
-            put_text(canvas, t.x + 1, t.y + 1, sizes, C_Colors::BLACK);
-            put_text(canvas, t.x, t.y, sizes, C_Colors::WHITE);
-        }
-        if (shift) {
-            Str shown_name = File_path::file_name_of(entry->file_name);
-            put_text(canvas, t.x + 2, t.y, shown_name, C_Colors::BLACK);
-            put_text(canvas, t.x + 1, t.y - 1, shown_name, C_Colors::WHITE);
-        }
+        paint_tile_overlays(canvas, *entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
         entry->list_index = i;
         // The lazy loader looks ahead from the last entry drawn, in every mode.
         additional->load_position = i;
@@ -242,7 +259,8 @@ void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {
     double content = layout.content_height;
     bool side = m.x < w / 4 || m.x > w * 3 / 4;
     if (side && content > 0 && content - scroll_y >= height - 1 && !auto_scroll) {
-        rect bar{w - 14, h * scroll_y / content, 10, h * (scroll_y + height) / content - h * scroll_y / content};
+        rect bar{w - 14, h * scroll_y / content, 10,
+                 h * (scroll_y + height) / content - h * scroll_y / content};
         canvas->brush_color = C_Colors::WHITE;
         canvas->pen_color = kSilver;
         canvas->pen_width = 1;
@@ -262,7 +280,7 @@ void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {
     if (!auto_scroll && !images.empty() && !fits) {
         for (size_t k = 0; k < speed_table.size(); ++k) {
             const scroll_button& b = speed_table[k];
-            bool top = b.y < h / 4, bottom = b.y > h * 3 / 4;
+            bool top = b.y<h / 4, bottom = b.y> h * 3 / 4;
             if ((top && m.y >= h / 4) || (bottom && m.y <= h * 3 / 4)) continue;
             ++buttons_drawn;
             bool hot = distance(m, point{b.x, b.y}) <= 10;
@@ -278,7 +296,8 @@ void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {
     canvas->pen_width = 1;
 }
 
-void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& entry, const rect& t) {
+void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& entry,
+                                        const rect& t) {
     Ref<C_Vistrel> w = window.lock();
     double x = t.right() + static_cast<double>(w->px(4));
     if (w->auto_scroll) {
@@ -327,7 +346,8 @@ void C_Vistrel::release_unused() {
         if (entry->paint_mark == 0) continue;
         if (!entry->decoded()) continue;
         if (std::llabs(last_paint - entry->paint_mark) <= kReleaseAfterPaints) continue;
-        if (!single && entry->place.height > 0 && intersects(offset_rect(entry->place, 0, -scroll_y), view))
+        if (!single && entry->place.height > 0 &&
+            intersects(offset_rect(entry->place, 0, -scroll_y), view))
             continue;
         if (entry == current_image) current_image = Ref<C_Image>();
         images.set(i, entry->copy_entry());
@@ -367,7 +387,8 @@ bool C_Vistrel::hover_select() {
     if (best >= 0 && images.get(best)->file_name != cur_file) {
         auto to_points = [](const rect& r) {
             return rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
-                        native::pixels_to_points(r.width) + 4, native::pixels_to_points(r.height) + 4};
+                        native::pixels_to_points(r.width) + 4,
+                        native::pixels_to_points(r.height) + 4};
         };
         int64_t old = find_entry(cur_file);
         if (old >= 0) pb->invalidate(to_points(offset_rect(images.get(old)->place, 0, -scroll_y)));
@@ -428,7 +449,8 @@ void C_Vistrel::scroll_by(double pixels) {
 int64_t C_Vistrel::button_under_mouse() const {
     point m = mouse_in_box();
     for (size_t k = 0; k < speed_table.size(); ++k)
-        if (distance(m, point{speed_table[k].x, speed_table[k].y}) <= 10) return static_cast<int64_t>(k);
+        if (distance(m, point{speed_table[k].x, speed_table[k].y}) <= 10)
+            return static_cast<int64_t>(k);
     return -1;
 }
 
@@ -446,7 +468,8 @@ void C_Vistrel::start_button_scroll() {
     point m = mouse_in_box();
     double h = pb->size('V');
     bool up = sb.speed < 0 && scroll_y > 0 && m.y < h / 4;
-    bool down = sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
+    bool down =
+        sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
     if (!up && !down) return;
     if (!auto_scroll) pb->invalidate();  // buttons and indicator go while it glides
     auto_scroll = true;
@@ -467,12 +490,14 @@ bool C_Vistrel::smooth_scroll_step() {
     double step = t <= 500 ? 4 * speed * t / 16 : 4 * speed;
     // Two ticks within one millisecond make no step, but the button still holds the mouse.
     if (step == 0) return speed != 0;
-    if (std::fabs(step) > 1 && !loading_allowed) return true;  // visible tiles still wait for pixels
+    if (std::fabs(step) > 1 && !loading_allowed)
+        return true;  // visible tiles still wait for pixels
     double before = scroll_y;
     scroll_y += step;
     clamp_scroll();
     auto_scroll = true;
-    int64_t moved = static_cast<int64_t>(std::llround(scroll_y)) - static_cast<int64_t>(std::llround(before));
+    int64_t moved =
+        static_cast<int64_t>(std::llround(scroll_y)) - static_cast<int64_t>(std::llround(before));
     if (moved != 0) {
         scroll_direction = moved > 0 ? 1 : -1;
         scroll_y = before + static_cast<double>(moved);  // whole pixels, so the blit is exact
@@ -585,7 +610,8 @@ void C_Vistrel::scroll_to_current() {
     rect view{0, scroll_y, view_width_px(), height};
     if (tile.width > 0 && !intersects(tile, view)) {
         scroll_y = tile.top();
-        if (scroll_y > 0 && tile.height < height) scroll_y = std::max(0.0, tile.top() - (height - tile.height));
+        if (scroll_y > 0 && tile.height < height)
+            scroll_y = std::max(0.0, tile.top() - (height - tile.height));
     }
 }
 
@@ -601,7 +627,8 @@ void C_Additional_collage::resize_thumbnails(const point& mouse) {
     int64_t i = w->find_entry(w->cur_file);
     double height = w->view_height_px();
     rect view{0, 0, w->view_width_px(), height};
-    if (i < 0 || !intersects(offset_rect(w->images.get(i)->place, 0, -w->scroll_y), view)) w->hover_select();
+    if (i < 0 || !intersects(offset_rect(w->images.get(i)->place, 0, -w->scroll_y), view))
+        w->hover_select();
     i = w->find_entry(w->cur_file);
     if (mode == mode_view::THUMB) {
         double offset = i >= 0 ? w->images.get(i)->place.top() - w->scroll_y : 0;
@@ -610,7 +637,8 @@ void C_Additional_collage::resize_thumbnails(const point& mouse) {
         w->clamp_scroll();
     } else {
         w->layout.collage_scale =
-            w->control_held() ? 1.0 : std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+            w->control_held() ? 1.0
+                              : std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
         w->restart_layout(C_Vistrel::kShortSlice);
     }
     w->pb->invalidate();

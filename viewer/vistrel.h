@@ -218,6 +218,15 @@ public:
 
     // --- the directory views (directory_view.cpp) ----------------------------------------------
     void paint_directory(const Ref<C_Canvas>& canvas);
+    // The name of a directory run above its first tile, with the run's length.
+    void paint_group_header(const Ref<C_Canvas>& canvas, const Str& entry_dir, int64_t i,
+                            double tile_top);
+    // What a tile of `t` shows: the turned whole image, a thumbnail that covers the tile, the
+    // GIF's frame, the whole image, else any thumbnail (`from_thumb` then true); NONE for none.
+    Ref<C_Bitmap> tile_picture(C_Image& entry, const rect& t, bool& from_thumb);
+    // Ctrl: the picture's sizes (and the thumbnail's, when one is drawn); Shift: the file name.
+    void paint_tile_overlays(const Ref<C_Canvas>& canvas, const C_Image& entry, const rect& t,
+                             bool show_sizes, bool show_name, const Ref<C_Bitmap>& thumb);
     // The scroll indicator and the scroll buttons, in points; fills speed_table.
     void paint_scroll_controls(const Ref<C_Canvas>& canvas);
     // Entries not drawn for a while are replaced by copies without decoded images.
