@@ -36,6 +36,9 @@ for name in $targets; do
     cmake --build "$build" --target "fuzz_$name" -j1
 done
 
+# Leaks that belong to system libraries, not to us.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 mkdir -p "$crashes"
 corpus_root=$(mktemp -d)
 trap 'rm -rf "$corpus_root"' EXIT
