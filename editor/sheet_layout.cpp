@@ -40,6 +40,15 @@ point paper_size_from_text(std::string_view text) {
             length_or_zero(parse_real(pieces.back()))};
 }
 
+St_sheet on_own_page(const St_sheet& sheet) {
+    St_sheet moved = sheet;
+    double dx = -sheet.paper.x, dy = -sheet.paper.y;
+    moved.paper = offset_rect(sheet.paper, dx, dy);
+    moved.content = offset_rect(sheet.content, dx, dy);
+    moved.origin = offset_point(sheet.origin, dx, dy);
+    return moved;
+}
+
 rect St_sheet_layout::place(const St_sheet& sheet, const rect& card) const {
     return {sheet.origin.x + card.x * scale, sheet.origin.y + card.y * scale, card.width * scale,
             card.height * scale};

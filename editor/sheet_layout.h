@@ -34,6 +34,9 @@ struct St_sheet {
     point origin;
 };
 
+// The sheet moved so that its paper starts at (0, 0): a printed page of its own.
+St_sheet on_own_page(const St_sheet& sheet);
+
 struct St_sheet_layout {
     // False when there is nothing to lay out on (a paper of no size, a preview too small).
     bool valid = false;

@@ -284,6 +284,17 @@ TEST(Sheet_layout, PreviewUnitFitsEverySheetAndItsGaps) {
     expect_rect(layout.sheets[1].paper, {340, 10, 320, 480}, "second sheet");
 }
 
+TEST(Sheet_layout, ASheetOnItsOwnPageShowsTheSameCards) {
+    St_sheet_layout layout = layout_sheets(options(2, 2, 20, 10), {{0, 0, 300, 400}}, kUnit, 10);
+    const St_sheet& last = layout.sheets[3];
+    St_sheet page = on_own_page(last);
+    expect_rect(page.paper, {0, 0, 200, 300}, "paper");
+    expect_rect(page.content, offset_rect(last.content, -last.paper.x, -last.paper.y), "content");
+    rect on_sheet = layout.place(last, {0, 0, 300, 400});
+    expect_rect(layout.place(page, {0, 0, 300, 400}),
+                offset_rect(on_sheet, -last.paper.x, -last.paper.y), "card");
+}
+
 TEST(Sheet_layout, ShowsACardOnlyNearTheContent) {
     St_sheet_layout layout = layout_sheets(options(1, 1), {{0, 0, 100, 50}}, kUnit, 0);
     const St_sheet& s = layout.sheets[0];
