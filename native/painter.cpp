@@ -21,6 +21,7 @@
 #include "native/image_io.h"
 
 #include "native/handle_table.h"
+#include "native/painter_device.h"
 #include "native/qt_bridge.h"
 
 namespace quovex::native {
@@ -145,6 +146,17 @@ double parameter_angle(const QRectF& box, Pixel_point p) {
     return std::atan2(a * dy, b * dx) * 180 / std::numbers::pi;
 }
 
+// Starts painting `device` with the state every painter starts from.
+int64_t open_painter(std::unique_ptr<Painter> p, QPaintDevice* device) {
+    if (!p->painter.begin(device)) return 0;
+    p->painter.setRenderHint(QPainter::Antialiasing, false);
+    p->painter.setRenderHint(QPainter::TextAntialiasing, true);
+    p->painter.setBackgroundMode(Qt::TransparentMode);
+    p->painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p->painter.setBrush(Qt::white);
+    return painters().add_low(p.release());
+}
+
 }  // namespace
 
 int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t stride) {
@@ -153,13 +165,13 @@ int64_t painter_for_image(uint8_t* bgra, int64_t width, int64_t height, int64_t 
         return 0;
     auto p = std::make_unique<Painter>();
     p->image = bgra_view(bgra, width, height, stride);
-    if (!p->painter.begin(&p->image)) return 0;
-    p->painter.setRenderHint(QPainter::Antialiasing, false);
-    p->painter.setRenderHint(QPainter::TextAntialiasing, true);
-    p->painter.setBackgroundMode(Qt::TransparentMode);
-    p->painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p->painter.setBrush(Qt::white);
-    return painters().add_low(p.release());
+    QPaintDevice* device = &p->image;
+    return open_painter(std::move(p), device);
+}
+
+int64_t painter_for_device(QPaintDevice* device) {
+    if (!device) return 0;
+    return open_painter(std::make_unique<Painter>(), device);
 }
 
 void end_painter(int64_t painter) {
@@ -242,7 +254,11 @@ void clear_surface(int64_t painter, int64_t color) {
     bool clipping = p->painter.hasClipping();
     QRegion clip = p->painter.clipRegion();
     p->painter.setClipping(false);
-    p->painter.fillRect(p->image.rect(), color_of(color));
+    // A painter on a device other than rows (a printer page) has no image of its own.
+    QPaintDevice* surface = p->painter.device();
+    p->painter.fillRect(
+        surface ? QRect(0, 0, surface->width(), surface->height()) : p->image.rect(),
+        color_of(color));
     if (clipping) p->painter.setClipRegion(clip);
 }
 
