@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_photos.h"
 #include "editor/edit_collage_print.h"
 #include "formats/jpeg.h"
 #include "framework/bitmap.h"
@@ -31,15 +32,12 @@
 namespace {
 
 using namespace quovex;
+using bench::bench_root;
+using bench::photo_files;
 using Clock = std::chrono::steady_clock;
 
 std::string g_photos;
 constexpr int kCards = 200;
-
-std::string bench_root() {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/quovex-bench";
-}
 
 std::vector<std::string> photos() {
     std::string folder = g_photos;
@@ -58,14 +56,7 @@ std::vector<std::string> photos() {
             C_Jpeg::save(b, Str(path), 85);
         }
     }
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == ".jpg" || ext == ".jpeg")
-            out.push_back(std::filesystem::absolute(e.path()).string());
-    }
-    std::sort(out.begin(), out.end());
+    std::vector<std::string> out = photo_files(folder);
     if (out.size() > static_cast<size_t>(kCards)) out.resize(kCards);
     return out;
 }
@@ -192,15 +183,7 @@ BENCHMARK(BM_DragOneCardAmong200_ZoomedIn4x)
 
 void take_own_flags(int& argc, char** argv) {
     if (const char* p = std::getenv("QUOVEX_BENCH_PHOTOS")) g_photos = p;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--photos=", 9) == 0) {
-            g_photos = argv[i] + 9;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
+    bench::take_flags(argc, argv, {{"--photos=", &g_photos}});
 }
 
 }  // namespace

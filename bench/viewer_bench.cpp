@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_photos.h"
 #include "browse/decode_work.h"
 #include "formats/jpeg.h"
 #include "formats/probe.h"
@@ -36,27 +37,25 @@
 namespace {
 
 using namespace quovex;
+using bench::bench_root;
+using bench::photo_files;
 using Clock = std::chrono::steady_clock;
 
-std::string g_photos;  // a folder of photos, or "" for generated ones
-std::string g_large;   // a large JPEG, or "" for a generated one
+std::string g_photos;       // a folder of photos, or "" for generated ones
+std::string g_large;        // a large JPEG, or "" for a generated one
 int g_scroll_count = 2000;  // photos the scrolling benchmark goes through
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string bench_root() {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/quovex-bench";
-}
-
 Ref<C_Bitmap> gradient(int64_t w, int64_t h, int64_t seed) {
     auto b = C_Bitmap::new_bitmap(32, w, h);
     for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x)
-            b->set_pixel(x, y, static_cast<int64_t>(0xFF000000u) | ((x * 255 / w) & 0xFF) |
-                                   (((y * 255 / h) & 0xFF) << 8) | (((x + y + seed * 29) & 0xFF) << 16));
+            b->set_pixel(x, y,
+                         static_cast<int64_t>(0xFF000000u) | ((x * 255 / w) & 0xFF) |
+                             (((y * 255 / h) & 0xFF) << 8) | (((x + y + seed * 29) & 0xFF) << 16));
     return b;
 }
 
@@ -70,18 +69,6 @@ std::string large_jpeg() {
     return path;
 }
 
-std::vector<std::string> photo_files(const std::string& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == ".jpg" || ext == ".jpeg")
-            out.push_back(std::filesystem::absolute(e.path()).string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::string generated_folder(int count) {
     std::string folder = bench_root() + "/photos" + std::to_string(count);
     std::string marker = folder + "/.complete";
@@ -91,7 +78,8 @@ std::string generated_folder(int count) {
         char name[32];
         std::snprintf(name, sizeof name, "/IMG_%04d.jpg", i);
         bool portrait = i % 5 == 3;
-        C_Jpeg::save(gradient(portrait ? 768 : 1024, portrait ? 1024 : 768, i), Str(folder + name), 80);
+        C_Jpeg::save(gradient(portrait ? 768 : 1024, portrait ? 1024 : 768, i), Str(folder + name),
+                     80);
     }
     std::ofstream(marker) << "done";
     return folder;
@@ -352,7 +340,8 @@ void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
         }
         double total = ms_since(start);
         int64_t decoded = 0;
-        for (const auto& e : window->images) decoded += e->bitmap.is_none() && e->thumb.is_none() ? 0 : 1;
+        for (const auto& e : window->images)
+            decoded += e->bitmap.is_none() && e->thumb.is_none() ? 0 : 1;
         state.counters["peak_MiB"] = static_cast<double>(resident_kib("VmHWM:")) / 1024;
         state.counters["start_MiB"] = static_cast<double>(before) / 1024;
         state.counters["decoded_at_end"] = static_cast<double>(decoded);
@@ -424,24 +413,16 @@ BENCHMARK(BM_StepDownThroughLargePhotos)
     ->Iterations(1)
     ->UseRealTime();
 
-// Takes --photos= and --large= off the command line; the rest is Google Benchmark's.
+// Takes --photos=, --large= and --scroll-photos= off the command line; the rest is Google
+// Benchmark's.
 void take_own_flags(int& argc, char** argv) {
     if (const char* p = std::getenv("QUOVEX_BENCH_PHOTOS")) g_photos = p;
     if (const char* l = std::getenv("QUOVEX_BENCH_LARGE")) g_large = l;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--photos=", 0) == 0) {
-            g_photos = a.substr(9);
-        } else if (a.rfind("--large=", 0) == 0) {
-            g_large = a.substr(8);
-        } else if (a.rfind("--scroll-photos=", 0) == 0) {
-            g_scroll_count = std::max(1, std::atoi(a.c_str() + 16));
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
+    std::string scroll;
+    bench::take_flags(
+        argc, argv,
+        {{"--photos=", &g_photos}, {"--large=", &g_large}, {"--scroll-photos=", &scroll}});
+    if (!scroll.empty()) g_scroll_count = std::max(1, std::atoi(scroll.c_str()));
 }
 
 }  // namespace
