@@ -32,6 +32,7 @@ enum class Decode_kind : uint8_t {
     TILE,   // a tile's decode: reduced by the largest of 1/8, 1/4, 1/2 that fills the box
     VIEW,   // the fitted view: scaled in the DCT to the size it is shown at
     FULL,   // the whole image (a GIF's file, which the main thread parses)
+    PROBE,  // the header only: the size a caption or a place needs before any decode
 };
 
 struct Decode_job {
@@ -56,6 +57,7 @@ struct Decode_result {
     // The pixels resampled to the tile's drawn size, so that the main thread only copies them.
     Pixel_buffer drawn;
     int64_t width = 0, height = 0;  // the native size, when the decode learnt it
+    bool size_told = false;         // PROBE: the header is taken for the size (0 × 0: it lies)
     bool reduced = false;           // the pixels are smaller than the image
     bool preliminary = false;       // an embedded thumbnail: shown until the real decode
     bool from_cache = false;

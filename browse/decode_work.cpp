@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "browse/image_loading.h"
 #include "formats/format_names.h"
 #include "formats/image_files.h"
 #include "formats/jpeg.h"
@@ -132,6 +134,17 @@ Pixel_buffer cropped_to(const Pixel_buffer& thumb, int64_t width, int64_t height
     for (int64_t y = 0; y < h; ++y)
         std::memcpy(out.row(y), thumb.row(y0 + y) + x0 * 4, static_cast<size_t>(w) * 4);
     return out;
+}
+
+Decode_result probe(const Decode_job& job) {
+    Decode_result result;
+    std::optional<Image_size> size = probe_entry_size(Str(job.path));
+    result.size_told = size.has_value();
+    if (size) {
+        result.width = size->width;
+        result.height = size->height;
+    }
+    return result;
 }
 
 Decode_result quick(const Decode_job& job) {
@@ -271,6 +284,7 @@ Decode_result run_decode_job(const Decode_job& job, const std::atomic<bool>& can
         case Decode_kind::TILE: result = tile(job, cancel); break;
         case Decode_kind::VIEW:
         case Decode_kind::FULL: result = view_or_full(job, cancel); break;
+        case Decode_kind::PROBE: result = probe(job); break;
     }
     // A tile drawn whole (stretched) is resampled here once, not in the next paint.
     const Pixel_buffer& p = result.pixels;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "browse/decode_work.h"
+#include "browse/image_loading.h"
 #include "formats/format_names.h"
 #include "native/window.h"
 #include "runtime/date_time.h"
@@ -112,6 +114,14 @@ bool Entry_decoder::want_tile(C_Image& entry, int64_t box_width, int64_t box_hei
     return false;
 }
 
+bool Entry_decoder::want_size(C_Image& entry, Decode_lane lane, int64_t order) {
+    if (entry.is_none() || entry.header_read || entry.load_failed || entry.needs_full_load ||
+        (entry.width > 0 && entry.height > 0))
+        return true;
+    pool_.request(job_for(entry, Decode_kind::PROBE, lane, order, 0, 0));
+    return false;
+}
+
 bool Entry_decoder::want_view(C_Image& entry, int64_t fit_width, int64_t fit_height,
                               Decode_lane lane) {
     if (entry.is_none() || entry.load_failed) return true;
@@ -159,6 +169,13 @@ bool Entry_decoder::settle(const std::function<void()>& paint,
 
 bool install_result(C_Image& entry, Decode_result& result) {
     if (entry.is_none() || result.cancelled) return false;
+    if (result.kind == Decode_kind::PROBE) {
+        if (entry.header_read || (entry.width > 0 && entry.height > 0)) return false;
+        std::optional<Image_size> size;
+        if (result.size_told) size = Image_size{result.width, result.height};
+        take_probed_size(entry, size, 1, 1);
+        return true;
+    }
     if (result.kind == Decode_kind::QUICK) {
         entry.quick_done = true;
         if (result.orientation > 0) entry.orientation = result.orientation;

@@ -43,6 +43,9 @@ public:
     // The image shown fitted at fit_width × fit_height: its quick picture and the decode for
     // that size (a JPEG scaled in the DCT; other formats whole). True when nothing was asked.
     bool want_view(C_Image& entry, int64_t fit_width, int64_t fit_height, Decode_lane lane);
+    // The size from the file's header, for a view that places or captions the entry before
+    // any decode. True when nothing was asked (the size is known, or the header was read).
+    bool want_size(C_Image& entry, Decode_lane lane, int64_t order);
     // The whole image (1:1 and zoom).
     bool want_full(C_Image& entry);
     // Whether the entry has a picture good enough for a tile of that box.

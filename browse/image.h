@@ -36,6 +36,8 @@ public:
     bool thumb_preliminary = false;
     // The quick look (thumbnail cache, embedded thumbnail) has been taken for this entry.
     bool quick_done = false;
+    // The header has been read for the size (which it may not have told).
+    bool header_read = false;
     // The EXIF orientation as read, 1 to 8 (0: not given). The decoders have applied it
     // already: sizes and pixels are upright.
     int64_t orientation = 0;

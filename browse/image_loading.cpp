@@ -1,6 +1,7 @@
 #include "browse/image_loading.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "browse/decode_work.h"
 #include "formats/format_names.h"
@@ -28,9 +29,20 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
         }
         return;
     }
-    Image_size size = probe_file(entry.file_name);
-    Str ext = effective_extension(entry.file_name);
-    if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return;
+    take_probed_size(entry, probe_entry_size(entry.file_name), box_width, box_height);
+}
+
+std::optional<Image_size> probe_entry_size(const Str& file_name) {
+    Str ext = effective_extension(file_name);
+    if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return std::nullopt;
+    return probe_file(file_name);
+}
+
+void take_probed_size(C_Image& entry, std::optional<Image_size> probed, int64_t box_width,
+                      int64_t box_height) {
+    entry.header_read = true;
+    if (!probed) return;
+    Image_size size = *probed;
     Probe_fit fit = fit_probed_size(size.width, size.height, box_width, box_height);
     if (!fit.needs_full_load) {
         entry.width = size.width;
@@ -108,28 +120,6 @@ bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int6
     }
     if (effective_extension(target) == ".gif") return C_Gif::save(image, target);
     return save_bitmap_file(image, target);
-}
-
-bool load_next_image(const Entry_list& entries, int64_t load_position) {
-    int64_t first = std::max<int64_t>(0, load_position + 1);
-    int64_t last = std::min(load_position + 10, entries.count() - 1);
-    for (int64_t i = first; i <= last; ++i) {
-        if (i >= entries.count()) return false;  // the list shrank meanwhile
-        Ref<C_Image> entry = entries.get(i);
-        if (entry->place.width <= 0.1) return false;  // not laid out yet
-        if (entry->decoded() || entry->load_failed) continue;
-        // A list laid out without reading the files: the header tells how much to decode.
-        if (entry->width == 0 && entry->height == 0) probe_image(*entry, 1, 1);
-        auto box_w = static_cast<int64_t>(entry->place.width - 2);
-        auto box_h = static_cast<int64_t>(entry->place.height - 2);
-        if (entry->width / 2 < box_w && entry->height / 2 < box_h) {
-            load_image(*entry);
-        } else {
-            load_image_fitting(*entry, box_w, box_h);
-        }
-        return true;
-    }
-    return false;
 }
 
 }  // namespace quovex

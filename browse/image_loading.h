@@ -3,9 +3,11 @@
 // the box it fills, and saving its image under another name.
 
 #include <cstdint>
+#include <optional>
 
 #include "browse/entry_list.h"
 #include "browse/image.h"
+#include "formats/probe.h"
 
 namespace quovex {
 
@@ -16,6 +18,12 @@ class C_Form;
 // (or needs_full_load when the header gives no plausible size, shown 100 × 100), else from the
 // size already known.
 void probe_image(C_Image& entry, int64_t box_width, int64_t box_height);
+// The two halves of probe_image: what the header says of the size (any thread; nothing for the
+// formats whose header is not taken for it: they are decoded to learn it), and taking that
+// into the entry for a box.
+std::optional<Image_size> probe_entry_size(const Str& file_name);
+void take_probed_size(C_Image& entry, std::optional<Image_size> probed, int64_t box_width,
+                      int64_t box_height);
 
 // The whole image, by the file's effective extension: a GIF into `gif`, anything else into
 // `bitmap` (redrawn onto opaque black); then the native size. Nothing when already loaded.
@@ -29,9 +37,5 @@ void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height);
 // Writes the entry's image (the GIF's frame `frame` for a GIF) to `target`, the writer chosen
 // by its extension. Nothing to save is reported through `form`.
 bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame);
-
-// Decodes at most one of the ten entries after `load_position` that the view has placed but
-// not decoded yet; true when it decoded one. Stops at the first entry not laid out yet.
-bool load_next_image(const Entry_list& entries, int64_t load_position);
 
 }  // namespace quovex

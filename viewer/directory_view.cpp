@@ -162,10 +162,10 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
         }
         rect t = inflate(r, -1, -1);
         entry->paint_mark = last_paint;
-        // The thumbnail and caption lists place entries without reading them: the header
-        // gives the size (and the captions' text) before a decode is chosen.
-        if (entry->width == 0 && entry->height == 0) probe_image(*entry, 1, 1);
         bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
+        // The lists place entries without reading them; a tile's decode tells the size, and
+        // the caption list, which decodes nothing, asks the header for its captions' text.
+        if (!has_tile) decoder->want_size(*entry, Decode_lane::QUICK, i);
         // Painting draws what is there and asks for what is missing: the workers decode it,
         // top to bottom, and the tile is painted again when its pixels arrive.
         if (has_tile && entry->place.height > 0.1)

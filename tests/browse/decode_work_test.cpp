@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browse/decode_work.h"
+#include "browse/entry_decoding.h"
 #include "formats/exif_fixture.h"
 #include "formats/image_fixtures.h"
 #include "formats/thumbnail_cache.h"
@@ -232,6 +233,34 @@ TEST_F(DecodeWork, AFileThatDoesNotDecodeIsRecordedAndNotTriedAgain) {
     Thumbnail_cache cache(dir.path("cache/thumbnails"));
     EXPECT_TRUE(cache.failed_before(path, file_mtime_seconds(path)));
     EXPECT_TRUE(run(path, Decode_kind::QUICK, 300, 200, true).failed);
+}
+
+TEST_F(DecodeWork, TheHeaderProbeGivesTheSizeOnceWithoutPixels) {
+    struct Case {
+        std::string name, bytes;
+        int64_t width, height;
+        bool full_load;  // the header gives no size to trust: only a decode tells it
+    };
+    const Case cases[] = {
+        {"photo.jpg", test_support::jpeg_bytes(test_support::gradient(64, 48), dir), 64, 48, false},
+        {"text.png", "this is no picture", 0, 0, true},
+        // Its header is not taken for the size (an animation's canvas may differ): no guess.
+        {"still.webp", "RIFF\x1a\0\0\0WEBPVP8L", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        Decode_result r = run(dir.write(c.name, c.bytes), Decode_kind::PROBE, 0, 0);
+        r.kind = Decode_kind::PROBE;  // as the pool hands it on
+        EXPECT_TRUE(r.pixels.empty()) << c.name;
+        auto entry = C_Image::create();
+        entry->start();
+        entry->file_name = Str(dir.path(c.name));
+        EXPECT_TRUE(install_result(*entry, r)) << c.name;
+        EXPECT_EQ(entry->width, c.width) << c.name;
+        EXPECT_EQ(entry->height, c.height) << c.name;
+        EXPECT_EQ(entry->needs_full_load, c.full_load) << c.name;
+        EXPECT_TRUE(entry->header_read) << c.name;
+        EXPECT_FALSE(install_result(*entry, r)) << c.name;  // taken once
+    }
 }
 
 TEST_F(DecodeWork, AGifIsReadForTheMainThreadToParse) {

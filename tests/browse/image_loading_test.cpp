@@ -192,44 +192,5 @@ TEST_F(LoadImage, APhotoStoredOnItsSideIsProbedLoadedAndSavedUpright) {
     EXPECT_LT(test_support::max_difference(saved, entry->bitmap), 1);
 }
 
-TEST_F(LoadImage, TheLazyLoaderDecodesOneLaidOutEntryAtATime) {
-    Entry_list entries;
-    for (int i = 0; i < 4; ++i) {
-        auto entry = entry_for(picture("p" + std::to_string(i) + ".png", 40, 30));
-        entry->set_place({0, 0, 42, 32});
-        entries.add(entry);
-    }
-    entries.get(3)->place = {0, 0, 0.1, 10};                 // not laid out yet
-    entries.get(1)->thumb = C_Bitmap::new_bitmap(32, 1, 1);  // already decoded
-    EXPECT_TRUE(load_next_image(entries, -1));
-    EXPECT_FALSE(entries.get(0)->bitmap.is_none());
-    EXPECT_TRUE(load_next_image(entries, -1));  // 1 is skipped, 2 is next
-    EXPECT_FALSE(entries.get(2)->bitmap.is_none() && entries.get(2)->thumb.is_none());
-    EXPECT_FALSE(load_next_image(entries, -1));  // stops at the entry without a place
-    EXPECT_FALSE(load_next_image(entries, 3));
-}
-
-TEST_F(LoadImage, TheLazyLoaderGoesPastABrokenFileAndADecodedGif) {
-    std::filesystem::path gif_seed = test_support::seed_folder("gif") / "anim_disposals.gif";
-    std::filesystem::copy_file(gif_seed, dir.path("anim.gif"));
-    const Str broken(dir.write("broken.png", "not a png")), gif(dir.path("anim.gif"));
-    for (const Str& first : {broken, gif}) {
-        Entry_list entries;
-        for (const Str& name : {first, picture("fine.png", 8, 8)}) {
-            auto entry = C_Image::create();
-            entry->file_name = name;
-            entry->set_place({0, 0, 42, 32});
-            entries.add(entry);
-        }
-        EXPECT_TRUE(load_next_image(entries, -1)) << first.text();
-        EXPECT_TRUE(entries.get(0)->load_failed || !entries.get(0)->gif.is_none()) << first.text();
-        // Once decoded (or found broken) the first entry is passed over: the next call decodes
-        // the second, and then there is nothing left to do.
-        EXPECT_TRUE(load_next_image(entries, -1)) << first.text();
-        EXPECT_FALSE(entries.get(1)->bitmap.is_none()) << first.text();
-        EXPECT_FALSE(load_next_image(entries, -1)) << first.text();
-    }
-}
-
 }  // namespace
 }  // namespace quovex

@@ -25,10 +25,12 @@ using test_support::Window_driver;
 class Decoding : public Window_driver {
 protected:
     // A folder of `count` PNGs in the thumbnail view (one column of 256 × 192 tiles, four in a
-    // 1000 × 700 view), opened with the workers held back: nothing decodes until resume.
-    void open_held(int count) {
+    // 1000 × 700 view) or another, opened with the workers held back: nothing decodes until
+    // resume.
+    void open_held(int count, mode_view mode = mode_view::THUMB) {
         for (int i = 0; i < count; ++i) png("f/p" + std::to_string(100 + i) + ".png", 40, 30);
-        C_Config::open_for_write("Vistrel", area::USER, "Main")->write_int("Mode", 1);
+        C_Config::open_for_write("Vistrel", area::USER, "Main")
+            ->write_int("Mode", static_cast<int64_t>(mode));
         open_with({});
         pool().pause();
         window->open_directory(Str(dir.path("f")));
@@ -73,6 +75,25 @@ TEST_F(Decoding, APaintDecodesNothingItselfAndAsksForVisibleTilesTopToBottomThen
     EXPECT_NE(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2),
                                         static_cast<int64_t>(p.y + p.height / 2)),
               C_Colors::BLACK);
+}
+
+TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAreRead) {
+    open_held(6, mode_view::CAPTIONS);
+    window->pb->paint_now();
+    std::vector<std::string> asked;
+    for (const auto& j : pool().queued())
+        if (j.kind == Decode_kind::PROBE) asked.push_back(j.path);
+    EXPECT_EQ(asked, names({0, 1, 2, 3, 4, 5}));
+    for (const auto& e : window->images) EXPECT_EQ(e->width, 0) << e->file_name.text();
+    pool().resume();
+    settle();
+    for (const auto& e : window->images) {
+        EXPECT_EQ(e->width, 40) << e->file_name.text();
+        EXPECT_EQ(e->height, 30) << e->file_name.text();
+        EXPECT_FALSE(e->decoded()) << e->file_name.text();  // a caption needs no pixels
+    }
+    window->pb->paint_now();
+    EXPECT_TRUE(pool().queued().empty());  // each header is read once
 }
 
 TEST_F(Decoding, TilesThatLeftTheViewAreDroppedAndTheLookAheadFollowsTheScroll) {
