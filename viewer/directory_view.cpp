@@ -119,17 +119,7 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     caption_dir = Str();
     double width = view_width_px(), height = view_height_px();
     rect view{0, 0, width, height};
-    if (blit_scrolling && !pb->pending.empty()) {
-        // Only the band that scrolled into view is painted; the rest was moved.
-        rect band{static_cast<double>(px(pb->pending.x)), static_cast<double>(px(pb->pending.y)),
-                  static_cast<double>(px(pb->pending.width)) + 1,
-                  static_cast<double>(px(pb->pending.height)) + 1};
-        canvas->clip = band;
-        canvas->brush_color = C_Colors::BLACK;
-        canvas->brush_style = brush_style::SOLID_BRUSH;
-        canvas->pen_color = C_Colors::BLACK;
-        canvas->rectangle(band);
-    }
+    if (blit_scrolling && !pb->pending.empty()) clear_scrolled_band(canvas);
     bool ctrl = control_held(), shift = shift_held();
     double lowest = -1;  // bottom of the tiles drawn so far
     Str header_dir;
@@ -160,35 +150,12 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
             header_dir = entry_dir;
             paint_group_header(canvas, entry_dir, i, r.top());
         }
-        rect t = inflate(r, -1, -1);
-        entry->paint_mark = last_paint;
-        bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
-        // The lists place entries without reading them; a tile's decode tells the size, and
-        // the caption list, which decodes nothing, asks the header for its captions' text.
-        if (!has_tile) decoder->want_size(*entry, Decode_lane::QUICK, i);
-        // Painting draws what is there and asks for what is missing: the workers decode it,
-        // top to bottom, and the tile is painted again when its pixels arrive.
-        if (has_tile && entry->place.height > 0.1)
-            decoder->want_tile(*entry, static_cast<int64_t>(t.width),
-                               static_cast<int64_t>(t.height), Decode_lane::VISIBLE, i,
-                               static_cast<int64_t>(std::rint(t.width)),
-                               static_cast<int64_t>(std::rint(t.height)));
         if (first_drawn < 0) first_drawn = i;
-        bool from_thumb = false;
-        Ref<C_Bitmap> picture = tile_picture(*entry, t, from_thumb);
-        if (picture.is_none() && has_tile && entry->place.height > 0.1 && !entry->load_failed)
-            loading_allowed = false;  // a broken file does not hold up scrolling
-        if (!picture.is_none()) draw_tile(canvas, t, picture);
-        frame(canvas, t, kSilver, 1);
+        rect t = paint_entry(canvas, *entry, i, r, ctrl, shift);
         if (entry->file_name == cur_file) {
             current_tile = t;
             current_seen = true;
         }
-        paint_tile_overlays(canvas, *entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
-        entry->list_index = i;
-        // The lazy loader looks ahead from the last entry drawn, in every mode.
-        additional->load_position = i;
-        if (additional->mode != mode_view::COLLAGE) additional->draw_caption(canvas, *entry, t);
         lowest = std::max(lowest, r.bottom());
     }
     if (caption_dir != previous_caption_dir) refresh_caption_directory();
@@ -197,6 +164,46 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
 
     paint_scroll_controls(canvas);
     want_lookahead(first_drawn, additional->load_position);
+}
+
+void C_Vistrel::clear_scrolled_band(const Ref<C_Canvas>& canvas) {
+    // Only the band that scrolled into view is painted; the rest was moved.
+    rect band{static_cast<double>(px(pb->pending.x)), static_cast<double>(px(pb->pending.y)),
+              static_cast<double>(px(pb->pending.width)) + 1,
+              static_cast<double>(px(pb->pending.height)) + 1};
+    canvas->clip = band;
+    canvas->brush_color = C_Colors::BLACK;
+    canvas->brush_style = brush_style::SOLID_BRUSH;
+    canvas->pen_color = C_Colors::BLACK;
+    canvas->rectangle(band);
+}
+
+rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t i, const rect& r,
+                            bool ctrl, bool shift) {
+    rect t = inflate(r, -1, -1);
+    entry.paint_mark = last_paint;
+    bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
+    // The lists place entries without reading them; a tile's decode tells the size, and the
+    // caption list, which decodes nothing, asks the header for its captions' text.
+    if (!has_tile) decoder->want_size(entry, Decode_lane::QUICK, i);
+    // Painting draws what is there and asks for what is missing: the workers decode it, top
+    // to bottom, and the tile is painted again when its pixels arrive.
+    if (has_tile && entry.place.height > 0.1)
+        decoder->want_tile(entry, static_cast<int64_t>(t.width), static_cast<int64_t>(t.height),
+                           Decode_lane::VISIBLE, i, static_cast<int64_t>(std::rint(t.width)),
+                           static_cast<int64_t>(std::rint(t.height)));
+    bool from_thumb = false;
+    Ref<C_Bitmap> picture = tile_picture(entry, t, from_thumb);
+    if (picture.is_none() && has_tile && entry.place.height > 0.1 && !entry.load_failed)
+        loading_allowed = false;  // a broken file does not hold up scrolling
+    if (!picture.is_none()) draw_tile(canvas, t, picture);
+    frame(canvas, t, kSilver, 1);
+    paint_tile_overlays(canvas, entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
+    entry.list_index = i;
+    // The look-ahead goes on from the last entry drawn, in every mode.
+    additional->load_position = i;
+    if (additional->mode != mode_view::COLLAGE) additional->draw_caption(canvas, entry, t);
+    return t;
 }
 
 void C_Vistrel::want_lookahead(int64_t first_drawn, int64_t last_drawn) {
