@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browse/decode_pool.h"
+#include "support/wait_until.h"
 
 namespace quovex {
 namespace {
@@ -27,9 +28,7 @@ struct Recorder {
                 started.push_back(job.path);
             }
             // A long decode: it looks at the flag now and then, as the decoders do.
-            auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (hold && !cancel && std::chrono::steady_clock::now() < give_up)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            test_support::wait_until([&] { return !hold || cancel; }, std::chrono::seconds(10));
             Decode_result result;
             if (cancel) {
                 ++saw_cancel;
@@ -153,7 +152,7 @@ TEST(DecodePool, RunningWorkLeftOutOfARoundOrCancelledIsToldToStopAndDeliversNot
         pool.begin_round();
         pool.request(big);
         pool.end_round();
-        while (rec.order().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test_support::wait_until([&] { return !rec.order().empty(); })) << c.what;
         if (c.by_round) {
             pool.begin_round();  // the user stepped on: the next paint asks for another image
             pool.request(job("next.jpg", Decode_lane::SHOWN, 0, Decode_kind::VIEW));
@@ -177,7 +176,7 @@ TEST(DecodePool, AStillWantedRunningDecodeIsLeftToFinish) {
     pool.begin_round();
     pool.request(job("tile", Decode_lane::VISIBLE, 0));
     pool.end_round();
-    while (rec.order().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test_support::wait_until([&] { return !rec.order().empty(); }));
     pool.begin_round();
     pool.request(job("tile", Decode_lane::VISIBLE, 0));  // still in view
     pool.end_round();
@@ -195,10 +194,7 @@ TEST(DecodePool, ResultsWakeTheOwnerOnceUntilTaken) {
     for (const char* p : {"a", "b", "c"}) pool.request(job(p, Decode_lane::VISIBLE, 0));
     // The worker wakes the owner after it has let go of the queue, so a wake may come just
     // after the pool went idle.
-    auto wait_for_wakes = [&](int n) {
-        for (int i = 0; i < 5000 && wakes < n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    auto wait_for_wakes = [&](int n) { test_support::wait_until([&] { return wakes >= n; }); };
     pool.resume();
     ASSERT_TRUE(pool.wait_idle(5000));
     wait_for_wakes(1);
@@ -216,7 +212,7 @@ TEST(DecodePool, ClosingStopsALongDecodeInsteadOfWaitingForIt) {
     {
         Decode_pool pool(2, rec.work(), {});
         pool.request(job("huge.jpg", Decode_lane::SHOWN, 0, Decode_kind::FULL));
-        while (rec.order().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test_support::wait_until([&] { return !rec.order().empty(); }));
     }
     EXPECT_EQ(rec.saw_cancel, 1);
 }

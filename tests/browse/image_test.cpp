@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "browse/image.h"
 #include "browse/rescan_dir.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace quovex {
 namespace {
@@ -14,8 +13,10 @@ namespace {
 TEST(ImageEntry, PlaceIsNeverSmallerThanATile) {
     struct Case {
         rect in, out;
-    } cases[] = {{{0, 0, 5, 0}, {0, 0, 16, 16}},     {{0, 0, 0, 10}, {0, 0, 0, 10}},
-                 {{3, 4, 20, 8}, {3, 4, 20, 16}},    {{0, 0, 40, 30}, {0, 0, 40, 30}},
+    } cases[] = {{{0, 0, 5, 0}, {0, 0, 16, 16}},
+                 {{0, 0, 0, 10}, {0, 0, 0, 10}},
+                 {{3, 4, 20, 8}, {3, 4, 20, 16}},
+                 {{0, 0, 40, 30}, {0, 0, 40, 30}},
                  {{0, 0, 15.9, 15.9}, {0, 0, 16, 16}}};
     auto entry = C_Image::create();
     for (const auto& c : cases) {
@@ -84,8 +85,7 @@ TEST(Threads, ADirectoryIsListedOffTheMainThread) {
     scan->directory = Str(dir.path());
     scan->start();
     auto watcher = scan->detach();
-    for (int i = 0; i < 500 && !watcher->is_finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(watcher->is_finished());
+    ASSERT_TRUE(test_support::wait_until([&] { return watcher->is_finished(); }));
     EXPECT_TRUE(watcher->detached);
     std::set<std::string> got;
     for (const auto& f : scan->take_files()) got.insert(f.text());
@@ -98,7 +98,7 @@ TEST(Threads, ResultsAppearOnlyOnceFinished) {
     scan->directory = "/no/such/directory";
     EXPECT_TRUE(scan->take_files().empty());  // not started: nothing
     scan->start();
-    for (int i = 0; i < 500 && !scan->is_finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(test_support::wait_until([&] { return scan->is_finished(); }));
     EXPECT_TRUE(scan->take_files().empty());  // an unreadable directory lists nothing
 }
 

@@ -23,6 +23,7 @@
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "framework/bitmap.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -45,12 +46,7 @@ int ignore_x_errors(Display*, XErrorEvent*) {
 }  // namespace
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
+    return test_support::wait_until(condition, timeout, 20ms);
 }
 
 std::string program_path() {

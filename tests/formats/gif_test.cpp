@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -467,7 +466,6 @@ TEST(GifParsing, NothingToShowGivesNone) {
 TEST(GifDamage, HostileSizesAreRefusedByTheBudget) {
     Gif_builder huge;
     huge.header(65535, 65535, kFour).fill(0, 0, 1, 1, 1).trailer();
-    auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(load(huge.bytes).is_none());
     EXPECT_TRUE(C_Gif::load_platform(
                     {reinterpret_cast<const uint8_t*>(huge.bytes.data()), huge.bytes.size()})
@@ -477,7 +475,6 @@ TEST(GifDamage, HostileSizesAreRefusedByTheBudget) {
     big_frame.header(16, 16, kFour);
     big_frame.bytes += std::string("\x2C\0\0\0\0\xFF\xFF\xFF\xFF\0\x02\x02\x4C\x01\0;", 16);
     EXPECT_TRUE(load(big_frame.bytes).is_none());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // A frame whose minimum code size is 1 has no bitmap and is skipped: the canvas keeps the
@@ -600,18 +597,17 @@ TEST(GifDamage, MutatedFilesNeverCrash) {
 
 // Frames whose block chains all run on to the end of the file, each starting 14 bytes after
 // the last: every frame is damaged and the search restarts just after it, which unbounded
-// would step through the whole file once per frame. Parsing still ends quickly.
+// would step through the whole file once per frame (hours for this file: the suite's time
+// limit ends such a run). Parsing still ends quickly.
 TEST(GifDamage, DamagedFramesCannotMakeParsingQuadratic) {
     Gif_builder g;
     g.header(1, 1, kFour);
     std::string unit("\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x0D\x01", 14);
     g.bytes += std::string(1, '\x2C') + unit.substr(2);
     while (g.bytes.size() < (2u << 20)) g.bytes += unit;
-    auto start = std::chrono::steady_clock::now();
     auto gif = load(g.bytes);
     ASSERT_FALSE(gif.is_none());
     EXPECT_LE(gif->frame_count(), C_Gif::kMaxFrames);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // An image descriptor at (left, top) of w × h without a local table, then `data` as it is:

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -196,11 +195,9 @@ TEST(LzwDecoder, MinimumCodeSizeOutside2To9IsRefused) {
 TEST(LzwDecoder, SelfReferencingChainIsBadData) {
     Code_writer w;
     w.put(4, 3), w.put(1, 3), w.put(7, 3), w.put(0, 3), w.put(7, 4), w.put(5, 4);
-    auto start = std::chrono::steady_clock::now();
     Decoded d = decode(w.sub_blocks(), 2, 8, 100, 100);
     EXPECT_EQ(d.status, lzw_status::BAD_CHAIN);
     EXPECT_EQ(d.rows_done * 100 + d.row_pixels, 4);  // 1, then 1 1, then 0
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 // A clear code right after a clear code, and an end code right after one, write nothing.

@@ -12,6 +12,7 @@
 #include "native/clipboard.h"
 #include "native/system.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace quovex::native {
 namespace {
@@ -26,12 +27,8 @@ std::vector<std::string> texts(const DynAStr& list) {
 }
 
 bool appears_within(const std::string& path, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return test_support::wait_until([&] { return std::filesystem::exists(path); }, limit,
+                                    std::chrono::milliseconds(20));
 }
 
 // ---- units ----------------------------------------------------------------------------------

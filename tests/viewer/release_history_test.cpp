@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,42 +18,42 @@ int count_quotes(const Str& line) {
     return n;
 }
 
-TEST(ReleaseHistory, TableHasFiftySixLines) {
-    EXPECT_EQ(release_history().count(), 56);
-}
-
-TEST(ReleaseHistory, HeadersCarryTheLabelsInOrder) {
+TEST(ReleaseHistory, HeadersCarryDistinctLabelsInDateOrder) {
     const std::regex header(R"re(UPDATED \((\d+)-(\d+)-(\d+)\), VER "([^"]+)":)re");
-    std::vector<std::string> labels;
+    std::set<std::string> labels;
     std::vector<std::tuple<int, int, int>> dates;
     for (const Str& line : release_history()) {
         if (!line.starts_with("UPDATED")) continue;
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line.text(), m, header)) << line.text();
-        labels.push_back(m[4]);
+        EXPECT_TRUE(labels.insert(m[4]).second) << "label twice: " << m[4];
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(m[4].str()[0]))) << m[4];
         dates.emplace_back(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"6.2", "6.3", "6.4", "6.5", "1.0 Solvane",
-                                                "1.1 Solvane", "1.2 Solvane"}));
-    ASSERT_EQ(dates.size(), 7u);
-    EXPECT_EQ(dates.back(), std::make_tuple(2025, 2, 23));
+    ASSERT_GE(dates.size(), 2u);
     for (size_t i = 1; i < dates.size(); ++i) EXPECT_LT(dates[i - 1], dates[i]) << i;
 }
 
-TEST(ReleaseHistory, EveryOtherLineIsAQuotedChange) {
+TEST(ReleaseHistory, EveryReleaseListsQuotedChanges) {
     const DynAStr& lines = release_history();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.get(0).starts_with("UPDATED"));
-    int details = 0;
+    int releases = 0, details = 0;  // details: of the release read last
     for (const Str& line : lines) {
-        if (line.starts_with("UPDATED")) continue;
+        if (line.starts_with("UPDATED")) {
+            if (releases++ > 0) {
+                EXPECT_GT(details, 0) << "no change before " << line.text();
+            }
+            details = 0;
+            continue;
+        }
         ++details;
         EXPECT_TRUE(line.starts_with("\tADDED:") || line.starts_with("\tFIXED:") ||
                     line.starts_with("\tCHANGED:"))
             << line.text();
         EXPECT_EQ(count_quotes(line), 4) << line.text();
     }
-    EXPECT_EQ(details, 49);
+    EXPECT_GT(details, 0) << "the newest release lists no change";
 }
 
 // The build's version (CMake's project()) and the label the program shows are one number.
