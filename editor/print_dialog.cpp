@@ -82,7 +82,9 @@ const char* const C_Print_dialog::kPapers[] = {
 void C_Print_dialog::init() {
     C_Dialog_common::init();
     Ref<C_Form> self(this);
-    constexpr double kLabel = 72, kNumber = 48, kCombo = 118;
+    // Widths that put one setting on each row of the column: a label with its field fills
+    // enough of a row that the next label starts a new one.
+    constexpr double kColumn = 210, kLabel = 80, kNumber = 50, kCombo = 120;
     auto label = [&](const char* control, Txt text) {
         new_label(self, control, tr(text))->set_wanted_size(kLabel, 0);
     };
@@ -92,7 +94,7 @@ void C_Print_dialog::init() {
         return e;
     };
 
-    create_column("COL_OPTIONS", layout::LEFT, St_sizes_col{.size = 200, .second_size = 90});
+    create_column("COL_OPTIONS", layout::LEFT, St_sizes_col{.size = kColumn, .second_size = 90});
     label("LABEL_1", Txt::Print_dialog_Paper);
     paper = new_combo(self, "PAPER");
     paper->set_wanted_size(kCombo, 0);
@@ -115,7 +117,7 @@ void C_Print_dialog::init() {
     label("LABEL_4", Txt::Print_dialog_Fit);
     fit = number("FIT", "100");
     fit_box = new_paintbox(self, "FIT_BOX", "");
-    fit_box->set_wanted_size(kLabel + kNumber, 20);
+    fit_box->set_wanted_size(kColumn - 10, 20);
     label("LABEL_5", Txt::Print_dialog_Align);
     align_box = new_paintbox(self, "ALIGN_BOX", "");
     align_box->set_wanted_size(60, 60);
@@ -460,14 +462,20 @@ void C_Print_dialog::paint_preview() {
     canvas->units = units::POINTS;
 }
 
-void C_Print_dialog::paint_fit_box() {
-    Ref<C_Canvas> c = fit_box->canvas;
-    double w = fit_box->size('H'), h = fit_box->size('V');
+// The canvas of a small control box, cleared to the button face, in points.
+Ref<C_Canvas> C_Print_dialog::box_canvas(const Ref<C_Paintbox>& box) {
+    Ref<C_Canvas> c = box->canvas;
     c->units = units::POINTS;
     c->pen_style = pen_style::SOLID_PEN;
     c->brush_style = brush_style::SOLID_BRUSH;
     c->brush_color = C_Colors::system_color(system_color::BUTTON);
     c->clear();
+    return c;
+}
+
+void C_Print_dialog::paint_fit_box() {
+    Ref<C_Canvas> c = box_canvas(fit_box);
+    double w = fit_box->size('H'), h = fit_box->size('V');
     c->pen_color = C_Colors::BLACK;
     c->line({h / 2, h / 2}, {w - h / 2, h / 2});
     double x =
@@ -481,13 +489,8 @@ void C_Print_dialog::paint_fit_box() {
 }
 
 void C_Print_dialog::paint_align_box() {
-    Ref<C_Canvas> c = align_box->canvas;
+    Ref<C_Canvas> c = box_canvas(align_box);
     double w = align_box->size('H'), h = align_box->size('V');
-    c->units = units::POINTS;
-    c->pen_style = pen_style::SOLID_PEN;
-    c->brush_style = brush_style::SOLID_BRUSH;
-    c->brush_color = C_Colors::system_color(system_color::BUTTON);
-    c->clear();
     auto cell = [&](int64_t u, int64_t v) {
         return inflate(
             rect{w * static_cast<double>(u) / 3, h * static_cast<double>(v) / 3, w / 3, h / 3}, -2,

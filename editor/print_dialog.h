@@ -73,6 +73,7 @@ public:
 private:
     void tell(const Str& text);
     void paint_preview();
+    static Ref<C_Canvas> box_canvas(const Ref<C_Paintbox>& box);
     void paint_fit_box();
     void paint_align_box();
     void step_edit(const Ref<C_Edit>& edit, int64_t by);

@@ -34,7 +34,8 @@ print_result C_Printer::print_report(const Ref<C_Report>& printed, int64_t copie
     if (!queue.empty()) {
         switch (native::queue_state(queue)) {
             case native::Queue_state::MISSING: return print_result::PRINTER_GONE;
-            case native::Queue_state::STOPPED: return print_result::PRINTER_PAUSED;
+            case native::Queue_state::STOPPED:
+            case native::Queue_state::REFUSING: return print_result::PRINTER_PAUSED;
             default: break;
         }
     }

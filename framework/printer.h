@@ -14,7 +14,7 @@
 
 namespace quovex {
 
-// How a print ended. Nothing is sent unless PRINTED.
+// How a print ended. Nothing is sent unless PRINTED. PRINTER_PAUSED: paused, or refusing jobs.
 QUOVEX_ENUM(print_result, PRINTED, NO_PRINTER, PRINTER_GONE, PRINTER_PAUSED, NOT_BEGUN, NOT_SENT)
 
 class C_Printer : public Zant_class<C_Printer> {

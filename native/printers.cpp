@@ -1,5 +1,6 @@
 #include "native/printers.h"
 
+#include <dlfcn.h>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,6 +8,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "native/handle_table.h"
 #include "native/painter.h"
@@ -38,6 +40,47 @@ Printer_queue queue_of(const QPrinterInfo& info, bool is_default) {
     return q;
 }
 
+// Whether the service takes jobs for the queue now, asked of libcups itself: Qt tells a paused
+// queue but not one that refuses jobs, and hands a job to such a queue without a word. libcups
+// is already loaded with Qt's print support; its destination records are a stable C ABI.
+struct Cups_option {
+    char* name;
+    char* value;
+};
+struct Cups_dest {
+    char* name;
+    char* instance;
+    int is_default;
+    int num_options;
+    Cups_option* options;
+};
+
+bool refuses_jobs(const Str& queue) {
+    static void* cups = [] {
+        void* lib = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        return lib ? lib : dlopen("libcups.so.2", RTLD_LAZY);
+    }();
+    if (!cups) return false;
+    using Get_dests = int (*)(Cups_dest**);
+    using Free_dests = void (*)(int, Cups_dest*);
+    auto get_dests = reinterpret_cast<Get_dests>(dlsym(cups, "cupsGetDests"));
+    auto free_dests = reinterpret_cast<Free_dests>(dlsym(cups, "cupsFreeDests"));
+    if (!get_dests || !free_dests) return false;
+    Cups_dest* dests = nullptr;
+    int count = get_dests(&dests);
+    bool refuses = false;
+    for (int i = 0; i < count; ++i) {
+        if (!dests[i].name || queue.text() != dests[i].name || dests[i].instance) continue;
+        for (int k = 0; k < dests[i].num_options; ++k) {
+            const Cups_option& o = dests[i].options[k];
+            if (o.name && o.value && std::string_view(o.name) == "printer-is-accepting-jobs")
+                refuses = std::string_view(o.value) == "false";
+        }
+    }
+    free_dests(count, dests);
+    return refuses;
+}
+
 }  // namespace
 
 std::vector<Printer_queue> printer_queues() {
@@ -61,7 +104,7 @@ Queue_state queue_state(const Str& name) {
     // CUPS reports a stopped (paused) queue as an error state.
     if (info.state() == QPrinter::Error || info.state() == QPrinter::Aborted)
         return Queue_state::STOPPED;
-    return Queue_state::READY;
+    return refuses_jobs(name) ? Queue_state::REFUSING : Queue_state::READY;
 }
 
 int64_t begin_document(const Document_setup& setup) {

@@ -25,8 +25,8 @@ struct Printer_queue {
 // The queues of the printer service, the default one first, then in the service's order.
 std::vector<Printer_queue> printer_queues();
 
-// Why a queue cannot take a job now.
-enum class Queue_state { READY, MISSING, STOPPED };
+// Why a queue cannot take a job now: gone, paused, or refusing new jobs.
+enum class Queue_state { READY, MISSING, STOPPED, REFUSING };
 Queue_state queue_state(const Str& name);
 
 // What a document's pages look like and where they go: a queue by name, or (with an empty

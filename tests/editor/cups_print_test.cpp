@@ -144,7 +144,7 @@ protected:
     }
 };
 
-TEST_F(Cups_print, PrintsThroughAQueueAndTellsAPausedOrVanishedQueue) {
+TEST_F(Cups_print, PrintsThroughAQueueAndTellsAPausedRefusingOrVanishedQueue) {
     if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
     std::vector<native::Printer_queue> queues = native::printer_queues();
     ASSERT_FALSE(queues.empty());
@@ -173,6 +173,12 @@ TEST_F(Cups_print, PrintsThroughAQueueAndTellsAPausedOrVanishedQueue) {
     EXPECT_EQ(native::queue_state(Str(kQueue)), native::Queue_state::STOPPED);
     EXPECT_EQ(printer->print_report(poster(title + "-paused"), 1), print_result::PRINTER_PAUSED);
     run(std::string("cupsenable ") + kQueue);
+    // Refusing jobs (a queue being drained): the same.
+    run(std::string("cupsreject ") + kQueue);
+    EXPECT_EQ(native::queue_state(Str(kQueue)), native::Queue_state::REFUSING);
+    EXPECT_EQ(printer->print_report(poster(title + "-refused"), 1), print_result::PRINTER_PAUSED);
+    run(std::string("cupsaccept ") + kQueue);
+    EXPECT_EQ(native::queue_state(Str(kQueue)), native::Queue_state::READY);
 
     // Removed since it was chosen.
     run(std::string("lpadmin -x ") + kQueue);
