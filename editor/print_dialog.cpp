@@ -118,7 +118,7 @@ void C_Print_dialog::init() {
     fit = number("FIT", "100");
     fit_box = new_paintbox(self, "FIT_BOX", "");
     fit_box->set_wanted_size(kColumn - 10, 20);
-    label("LABEL_5", Txt::Print_dialog_Align);
+    label("LABEL_5", Txt::Print_dialog_Align_label);
     align_box = new_paintbox(self, "ALIGN_BOX", "");
     align_box->set_wanted_size(60, 60);
     label("LABEL_10", Txt::Print_dialog_Overlaps);
@@ -141,7 +141,7 @@ void C_Print_dialog::init() {
                  tr(Txt::Print_dialog_Grey_average), tr(Txt::Print_dialog_Grey_luminosity),
                  tr(Txt::Print_dialog_Grey_gamma)}));
     as_images = new_checkbox(self, "AS_IMAGES", tr(Txt::Print_dialog_As_images));
-    b_reset = new_button(self, "B_RESET", tr(Txt::Print_dialog_Reset));
+    b_reset = new_button(self, "B_RESET", tr(Txt::Print_dialog_Reset_options));
 
     create_column("COL_2", layout::BOTTOM, St_sizes_col{.size = 36});
     new_label(self, "LABEL_12", tr(Txt::Print_dialog_Copies));
@@ -149,7 +149,7 @@ void C_Print_dialog::init() {
     new_label(self, "LABEL_13", tr(Txt::Print_dialog_Printer));
     printer_list = new_combo(self, "PRINTER");
     printer_list->set_wanted_size(190, 0);
-    b_print = new_button(self, "B_PRINT", tr(Txt::Print_dialog_Print));
+    b_print = new_button(self, "B_PRINT", tr(Txt::Print_dialog_Print_button));
     b_cancel = new_button(self, "CANCEL", tr(Txt::Print_dialog_Close));
     set_cancel_button(b_cancel);
     disable_polled.add(b_print);
