@@ -74,7 +74,17 @@ void C_Edit_collage_print::init() {
     end_init();
 }
 
+Ref<C_Print_dialog> C_Edit_collage_print::print_dialog_for_use() {
+    if (print_dialog.is_none()) {
+        print_dialog = C_Print_dialog::create();  // built by its init
+        print_dialog->editor = Weak<C_Edit_collage_print>(Ref<C_Edit_collage_print>(this));
+        print_dialog->owner = owner;
+    }
+    return print_dialog;
+}
+
 void C_Edit_collage_print::finalize() {
+    if (!print_dialog.is_none()) print_dialog->destroy();
     decoder.reset();  // stops the workers before the entries go
     C_Form::finalize();
 }
@@ -206,8 +216,11 @@ void C_Edit_collage_print::run_command(const Str& command) {
     }
     if (command == "UNDO") return undo();
     if (command == "REDO") return redo();
-    if (command == "ROT_ANGLE" || command == "ADD_TEXT" || command == "PRINT")
-        return tell(kNotImplemented);
+    if (command == "PRINT") {
+        if (!page.cards.empty()) print_dialog_for_use()->show_modal(Ref<C_Form>(this));
+        return;
+    }
+    if (command == "ROT_ANGLE" || command == "ADD_TEXT") return tell(kNotImplemented);
     if (command == "SAVE_PAGE") {
         if (dialog_save_page->execute()) save_page(dialog_save_page->file_name);
         return;

@@ -10,6 +10,7 @@
 
 #include "browse/entry_decoding.h"
 #include "editor/card.h"
+#include "editor/print_dialog.h"
 #include "framework/canvas.h"
 #include "framework/control.h"
 #include "framework/form.h"
@@ -29,7 +30,8 @@ public:
     Ref<C_Button> b_zoom, b_select, b_selection, b_add_text, b_print, b_save;
     Ref<C_Timer> timer_press_p;
     Ref<C_Dialog_file> dialog_open_page, dialog_save_page;
-    Weak<C_Form> main_form;  // implements Editor_host
+    Ref<C_Print_dialog> print_dialog;  // made on the first "Print", kept with its settings
+    Weak<C_Form> main_form;            // implements Editor_host
     int64_t next_card_id = 0;
     St_page page;  // the cards in stacking order and the selection
     double scale = 1.0;
@@ -59,6 +61,8 @@ public:
     // a new card, selected alone.
     void add_image(const Ref<C_Image>& entry);
     void update_caption();
+    // The print dialog, made and set up on first use.
+    Ref<C_Print_dialog> print_dialog_for_use();
     // One command by its menu name; an editing command that changed the page is one undo step.
     void run_command(const Str& command);
     void undo();

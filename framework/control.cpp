@@ -34,7 +34,8 @@ void C_Control::attach(const Ref<C_Form>& owner, const Str& control_name, native
     text = initial_text;
     owner->add_control(Ref<C_Control>(this));
     if (const auto* c = owner->find_column(column)) {
-        native_id = native::create_control(owner->native_id, c->native_id, kind, initial_text, options);
+        native_id =
+            native::create_control(owner->native_id, c->native_id, kind, initial_text, options);
     } else {
         native_id = native::create_control(owner->native_id, 0, kind, initial_text, options);
     }
@@ -45,8 +46,19 @@ void C_Control::finalize() {
     native_id = 0;
 }
 
-int64_t C_Control::layout_width_px() const { return native::control_preferred_width_px(native_id); }
-int64_t C_Control::layout_height_px() const { return native::control_preferred_height_px(native_id); }
+int64_t C_Control::layout_width_px() const {
+    if (wanted_width > 0) return native::points_to_pixels(wanted_width);
+    return native::control_preferred_width_px(native_id);
+}
+int64_t C_Control::layout_height_px() const {
+    if (wanted_height > 0) return native::points_to_pixels(wanted_height);
+    return native::control_preferred_height_px(native_id);
+}
+
+void C_Control::set_wanted_size(double width, double height) {
+    wanted_width = width;
+    wanted_height = height;
+}
 
 void C_Control::set_fill(bool flag) {
     fill = can_fill && flag;
@@ -68,11 +80,26 @@ void C_Control::set_text(const Str& value) {
     native::set_control_text(native_id, value);
 }
 
-Str C_Control::current_text() const { return native_id ? native::control_text(native_id) : text; }
+Str C_Control::current_text() const {
+    return native_id ? native::control_text(native_id) : text;
+}
 
 int64_t C_Button::layout_width_px() const {
     if (sizes_itself) return C_Control::layout_width_px();
     return native::points_to_pixels(6.0 * static_cast<double>(text.length()));
+}
+
+// --- combo boxes -----------------------------------------------------------------------------
+
+void C_Combo::set_items(const DynAStr& list) {
+    items = list;
+    native::set_control_items(native_id, list);
+}
+
+int64_t C_Combo::index_of(const Str& item) const {
+    for (int64_t i = 0; i < items.count(); ++i)
+        if (items.get(i) == item) return i;
+    return -1;
 }
 
 // --- timers ----------------------------------------------------------------------------------
@@ -82,7 +109,9 @@ void C_Timer::set_interval(int64_t ms) {
     native::set_timer_interval(native_id, ms);
 }
 
-bool C_Timer::enabled() const { return native::timer_enabled(native_id); }
+bool C_Timer::enabled() const {
+    return native::timer_enabled(native_id);
+}
 
 void C_Timer::set_enabled(bool flag) {
     if (!flag && enabled()) form.lock()->timer_disabled(this);
@@ -102,7 +131,8 @@ bool C_Dialog_file::execute() {
     if (chosen.empty()) {
         // Doubled separators collapse to one, and the directory ends with one.
         std::string dir = initial_dir.text();
-        for (auto at = dir.find("//"); at != std::string::npos; at = dir.find("//")) dir.erase(at, 1);
+        for (auto at = dir.find("//"); at != std::string::npos; at = dir.find("//"))
+            dir.erase(at, 1);
         if (!dir.empty() && dir.back() != '/') dir += '/';
         // The proposed name (a save's default) starts the dialog; a full path stands alone.
         Str proposed = file_name;
@@ -117,7 +147,8 @@ bool C_Dialog_file::execute() {
 
 bool C_Dialog_dir::execute() {
     Str chosen = preset_answer;
-    if (chosen.empty() && directory_chooser()) chosen = directory_chooser()(form.lock(), title, directory);
+    if (chosen.empty() && directory_chooser())
+        chosen = directory_chooser()(form.lock(), title, directory);
     if (chosen.empty()) return false;
     directory = chosen;
     return true;
@@ -138,7 +169,8 @@ Ref<C_Checkbox> new_checkbox(const Ref<C_Form>& form, const Str& name, const Str
 }
 
 Ref<C_Edit> new_edit(const Ref<C_Form>& form, const Str& name, const Str& value, bool numeric) {
-    auto edit = make_control<C_Edit>(form, name, native::control_kind::EDIT, value, numeric ? 1 : 0);
+    auto edit =
+        make_control<C_Edit>(form, name, native::control_kind::EDIT, value, numeric ? 1 : 0);
     edit->numeric = numeric;
     return edit;
 }

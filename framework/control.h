@@ -9,6 +9,7 @@
 #include "framework/geometry.h"
 #include "native/events.h"
 #include "native/window.h"
+#include "runtime/dyn_array.h"
 #include "runtime/object.h"
 #include "runtime/str.h"
 
@@ -29,6 +30,8 @@ public:
     bool hidden = false;
     bool handled = false;  // set by a control's own mouse hook to stop the form's hook
     int64_t native_id = 0;
+    // A size the form asks for, in points (0: the platform's size hint for that side).
+    double wanted_width = 0, wanted_height = 0;
 
     // The control's own size in pixels for the column layout (0: the platform's size hint).
     virtual int64_t layout_width_px() const;
@@ -49,6 +52,8 @@ public:
     virtual void on_scrolled() {}
 
     void set_fill(bool flag);
+    // Fixes the control's width and height (points) for the layout; 0 keeps the natural side.
+    void set_wanted_size(double width, double height);
     void set_disabled(bool flag);
     void set_hidden(bool flag);
     void set_text(const Str& value);
@@ -92,7 +97,17 @@ public:
     int64_t flags = 0;
 };
 
-class C_Combo : public Zant_class<C_Combo, C_Control> {};
+class C_Combo : public Zant_class<C_Combo, C_Control> {
+public:
+    DynAStr items;
+    // Replaces the list, quietly: the first item is selected (none of an empty list) and no
+    // event is raised.
+    void set_items(const DynAStr& list);
+    int64_t selected() const { return native::control_selected(native_id); }
+    // Selects an item (SELECTION_CHANGE follows when it changes); -1 selects none.
+    void select(int64_t index) { native::set_control_selected(native_id, index); }
+    int64_t index_of(const Str& item) const;
+};
 class C_Listbox : public Zant_class<C_Listbox, C_Control> {};
 class C_Progress : public Zant_class<C_Progress, C_Control> {};
 
@@ -116,7 +131,7 @@ public:
     Str title;
     Str filter;  // "Name|*.a;*.b|Other|*.c"
     Str initial_dir;
-    Str file_name;  // the chosen file after execute
+    Str file_name;          // the chosen file after execute
     Str default_extension;  // ".jpg", for a chosen name that has no extension
     // The filter pair shown first (0 = the first "Name|pattern" pair); after execute, the one
     // the user chose.

@@ -123,9 +123,9 @@ X_server::X_server() {
         display_ = nullptr;
         return;
     }
-    for (const char* key :
-         {"a",  "q",     "w",      "x",       "z",         "i",   "1",  "2",  "Escape",    "Down",
-          "Up", "Right", "Return", "Shift_L", "Control_L", "F11", "F6", "F7", "BackSpace", "3"})
+    for (const char* key : {"a",         "q",      "w",    "x",  "z",         "i",      "1",
+                            "2",         "Escape", "Down", "Up", "Right",     "Return", "Shift_L",
+                            "Control_L", "F11",    "F6",   "F7", "BackSpace", "3",      "p"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 

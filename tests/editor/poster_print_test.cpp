@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/pdf_pages.h"
 #include "editor/poster_print.h"
 #include "framework/colors.h"
 #include "support/temp_dir.h"
@@ -14,52 +15,12 @@
 namespace quovex {
 namespace {
 
+using test_support::have_tool;
+using test_support::near;
+using test_support::Page_pixels;
+using test_support::render_page;
+using test_support::run;
 using test_support::Temp_dir;
-
-bool have_tool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// One page of a PDF rendered by poppler at `dpi`, as rows of R, G, B bytes.
-struct Page_pixels {
-    int width = 0, height = 0;
-    std::string rgb;
-    // 0xRRGGBB of a pixel, -1 outside. PDF viewers may round a colour by one step, so
-    // colours compare with near().
-    long at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return -1;
-        size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        auto b = [&](size_t k) { return static_cast<long>(static_cast<unsigned char>(rgb[k])); };
-        return b(i) << 16 | b(i + 1) << 8 | b(i + 2);
-    }
-};
-
-Page_pixels render_page(const Temp_dir& dir, const std::string& pdf, int page, int dpi) {
-    std::string base = dir.path("page");
-    run("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
-        std::to_string(page) + " -singlefile '" + pdf + "' '" + base + "'");
-    std::ifstream in(base + ".ppm", std::ios::binary);
-    Page_pixels p;
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> p.width >> p.height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255) return {};
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-    in.read(p.rgb.data(), static_cast<std::streamsize>(p.rgb.size()));
-    return p;
-}
 
 St_card solid_card(int64_t id, rect bounds, int64_t color) {
     St_card card;
@@ -86,16 +47,6 @@ St_sheet_options two_sheets(double overlap) {
 }
 
 constexpr long kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
-
-// Each channel within 2 of the other's.
-bool near(long got, long want) {
-    if (got < 0) return false;
-    for (int shift : {0, 8, 16}) {
-        long a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (a - b > 2 || b - a > 2) return false;
-    }
-    return true;
-}
 
 TEST(Poster_print, EachPdfPageShowsItsSheetOfTheCollage) {
     if (!have_tool("pdfinfo") || !have_tool("pdftoppm"))
