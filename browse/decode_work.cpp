@@ -63,7 +63,7 @@ Decode_result gif_file(const Decode_job& job, const std::atomic<bool>& cancel) {
 // The native size of the job's image: what the job knows, else the header's.
 Image_size native_size(const Decode_job& job) {
     if (job.width > 0 && job.height > 0) return {job.width, job.height};
-    Image_size size = probe_file(Str(job.path));
+    Image_size size = probe_image_file(Str(job.path));
     if (size.width <= 0 || size.height <= 0 || size.width > kMaxProbedSide ||
         size.height > kMaxProbedSide)
         return {};

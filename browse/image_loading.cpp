@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browse/decode_work.h"
+#include "formats/camera_raw.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
@@ -28,7 +29,7 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
         }
         return;
     }
-    Image_size size = probe_file(entry.file_name);
+    Image_size size = probe_image_file(entry.file_name);
     Str ext = effective_extension(entry.file_name);
     if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return;
     Probe_fit fit = fit_probed_size(size.width, size.height, box_width, box_height);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "formats/format_names.h"
 #include "formats/jpeg.h"
 #include "formats/orientation.h"
 
@@ -75,6 +76,16 @@ Pixel_buffer C_Camera_raw::decode_file(const std::string& path, int64_t box_widt
     return preview_of(raw.get(), box_width, box_height, cancel, full_size);
 }
 
+Image_size C_Camera_raw::probe_file(const std::string& path) {
+    Raw_ptr raw(libraw_init(0));
+    if (!raw || libraw_open_file(raw.get(), path.c_str()) != LIBRAW_SUCCESS) return {};
+    const libraw_thumbnail_t& thumb = raw->thumbnail;
+    int flip = raw->sizes.flip;
+    // The preview's coding is known only once it is unpacked; its size is known now.
+    if (thumb.twidth == 0 || thumb.theight == 0 || flip < 0 || flip > 7) return {};
+    return upright_size({thumb.twidth, thumb.theight}, kOrientationOfFlip[flip]);
+}
+
 Pixel_buffer C_Camera_raw::decode_pixels(const uint8_t* data, int64_t size, int64_t box_width,
                                          int64_t box_height, const std::atomic<bool>* cancel,
                                          Image_size* full_size) {
@@ -103,7 +114,17 @@ Pixel_buffer C_Camera_raw::decode_pixels(const uint8_t*, int64_t, int64_t, int64
     return {};
 }
 
+Image_size C_Camera_raw::probe_file(const std::string&) {
+    return {};
+}
+
 #endif
+
+Image_size probe_image_file(const Str& file_name) {
+    if (is_camera_raw(format_extension(file_name)))
+        return C_Camera_raw::probe_file(file_name.text());
+    return quovex::probe_file(file_name);
+}
 
 Ref<C_Bitmap> C_Camera_raw::load(const Str& file_name) {
     return C_Bitmap::adopt(decode_file(file_name.text(), 0, 0, nullptr));

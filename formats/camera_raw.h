@@ -36,6 +36,14 @@ public:
                                       int64_t box_height, const std::atomic<bool>* cancel,
                                       Image_size* full_size = nullptr);
     static Ref<C_Bitmap> load(const Str& file_name);
+    // The preview's upright size from libraw's parse of the file's headers (bounded reads, no
+    // pixels), so that a collage lays the photo out in its proportions before it decodes;
+    // 0 × 0 when the file does not parse or has no preview of known size.
+    static Image_size probe_file(const std::string& path);
 };
+
+// The size of any image file from its header: probe_file's readers, and libraw's parse for
+// camera raw files.
+Image_size probe_image_file(const Str& file_name);
 
 }  // namespace quovex

@@ -101,9 +101,14 @@ TEST(CameraRaw, EveryRawExtensionReachesThePreviewAndTilesDecodeItSmaller) {
     ASSERT_FALSE(bytes.empty());
     for (const char* name :
          {"a.dng", "a.CR2", "a.nef", "a.arw", "a.orf", "a.rw2", "a.raf", "a.cr3", "a.dng.part"}) {
-        Ref<C_Bitmap> shown = load_bitmap_file(Str(dir.write(name, bytes)), reduce_size::FULL);
+        std::string path = dir.write(name, bytes);
+        Ref<C_Bitmap> shown = load_bitmap_file(Str(path), reduce_size::FULL);
         EXPECT_EQ(shown->width(), kWidth) << name;
         EXPECT_EQ(shown->height(), kHeight) << name;
+        // The header probe gives the same upright size without decoding.
+        Image_size probed = probe_image_file(Str(path));
+        EXPECT_EQ(probed.width, kWidth) << name;
+        EXPECT_EQ(probed.height, kHeight) << name;
     }
     // A tile of a quarter of the sides gets the preview decoded at a quarter, with the full
     // size beside it.
