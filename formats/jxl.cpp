@@ -49,6 +49,8 @@ Pixel_buffer decode(const uint8_t* data, int64_t size) {
                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(d, data, static_cast<size_t>(size)) != JXL_DEC_SUCCESS)
         return {};
+    // Colours with alpha come unpremultiplied, as from the other decoders.
+    JxlDecoderSetUnpremultiplyAlpha(d, JXL_TRUE);
     JxlDecoderCloseInput(d);
     const JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     Pixel_buffer out;
