@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "browse/image_loading.h"
+#include "formats/camera_raw.h"
 #include "formats/format_names.h"
+#include "formats/heif.h"
 #include "formats/image_files.h"
 #include "formats/jpeg.h"
 #include "formats/orientation.h"
@@ -63,7 +65,7 @@ Decode_result gif_file(const Decode_job& job, const std::atomic<bool>& cancel) {
 // The native size of the job's image: what the job knows, else the header's.
 Image_size native_size(const Decode_job& job) {
     if (job.width > 0 && job.height > 0) return {job.width, job.height};
-    Image_size size = probe_file(Str(job.path));
+    Image_size size = probe_image_file(Str(job.path));
     if (size.width <= 0 || size.height <= 0 || size.width > kMaxProbedSide ||
         size.height > kMaxProbedSide)
         return {};
@@ -147,10 +149,24 @@ Decode_result probe(const Decode_job& job) {
     return result;
 }
 
+// The thumbnail a HEIF or AVIF file embeds, shown until the real decode arrives.
+Decode_result heif_thumbnail(const Decode_job& job) {
+    Decode_result result;
+    Image_size full;
+    result.pixels = C_Heif::decode_thumbnail(job.path, &full);
+    result.width = full.width;
+    result.height = full.height;
+    result.reduced = !result.pixels.empty();
+    result.preliminary = !result.pixels.empty();
+    return result;
+}
+
 Decode_result quick(const Decode_job& job) {
     Decode_result result;
     if (from_cache(job, native_size(job), result)) return result;
-    if (format_extension(Str(job.path)) != ".jpg") return result;
+    Str ext = format_extension(Str(job.path));
+    if (ext == ".heic" || ext == ".avif") return heif_thumbnail(job);
+    if (ext != ".jpg") return result;
     Jpeg_header header = probe_jpeg_file(job.path, true);
     result.orientation = header.orientation;
     Image_size upright = upright_size(header.size, header.orientation);
@@ -211,6 +227,22 @@ bool webp_animation(const Decode_job& job, const std::atomic<bool>& cancel, Deco
     return true;
 }
 
+// A camera raw file shows the JPEG preview its camera embedded, scaled in the DCT to the box
+// (the whole preview for a full decode); its size stands for the photo's.
+Decode_result raw_preview(const Decode_job& job, const std::atomic<bool>& cancel) {
+    Decode_result result;
+    bool whole = job.kind == Decode_kind::FULL;
+    Image_size full;
+    result.pixels = C_Camera_raw::decode_file(job.path, whole ? 0 : job.box_width,
+                                              whole ? 0 : job.box_height, &cancel, &full);
+    result.width = full.width;
+    result.height = full.height;
+    result.reduced = !result.pixels.empty() &&
+                     (result.pixels.width < full.width || result.pixels.height < full.height);
+    finish(result, cancel);
+    return result;
+}
+
 Decode_result tile(const Decode_job& job, const std::atomic<bool>& cancel) {
     Decode_result result;
     Str ext = format_extension(Str(job.path));
@@ -221,6 +253,11 @@ Decode_result tile(const Decode_job& job, const std::atomic<bool>& cancel) {
     if (job.check_cache) {
         Decode_result cached;
         if (from_cache(job, size, cached) && !cached.preliminary) return cached;
+    }
+    if (is_camera_raw(ext)) {
+        result = raw_preview(job, cancel);
+        if (result.failed || result.width > 0) remember(job, result, {result.width, result.height});
+        return result;
     }
     bool reducible = (ext == ".jpg" || ext == ".png") && size.width > 0;
     bool whole = !reducible ||
@@ -245,6 +282,7 @@ Decode_result view_or_full(const Decode_job& job, const std::atomic<bool>& cance
     Str ext = format_extension(Str(job.path));
     if (ext == ".gif") return gif_file(job, cancel);
     if (ext == ".webp" && webp_animation(job, cancel, result)) return result;
+    if (is_camera_raw(ext)) return raw_preview(job, cancel);
     Image_size size = ext == ".jpg" ? native_size(job) : Image_size{};
     int eighths = 8;
     if (job.kind == Decode_kind::VIEW && size.width > 0 && job.box_width > 0 && job.box_height > 0)

@@ -71,7 +71,10 @@ Decode_job Entry_decoder::job_for(const C_Image& entry, Decode_kind kind, Decode
 }
 
 bool Entry_decoder::quick_can_help(const C_Image& entry) const {
-    return !cache_root_.empty() || format_extension(entry.file_name) == ".jpg";
+    if (!cache_root_.empty()) return true;
+    // The formats that embed a thumbnail.
+    Str ext = format_extension(entry.file_name);
+    return ext == ".jpg" || ext == ".heic" || ext == ".avif";
 }
 
 bool Entry_decoder::tile_is_ready(const C_Image& entry, int64_t box_width, int64_t box_height) {

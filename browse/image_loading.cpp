@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "browse/decode_work.h"
+#include "formats/camera_raw.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
@@ -35,7 +36,7 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
 std::optional<Image_size> probe_entry_size(const Str& file_name) {
     Str ext = effective_extension(file_name);
     if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return std::nullopt;
-    return probe_file(file_name);
+    return probe_image_file(file_name);
 }
 
 void take_probed_size(C_Image& entry, std::optional<Image_size> probed, int64_t box_width,

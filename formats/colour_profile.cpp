@@ -105,6 +105,35 @@ void convert_to_srgb(Pixel_buffer& pixels, std::span<const uint8_t> icc) {
                              static_cast<cmsUInt32Number>(pixels.width * 4), 0, 0);
 }
 
+void convert_gamma_to_srgb(Pixel_buffer& pixels, double encoding_gamma,
+                           const Chromaticities* primaries) {
+    if (pixels.empty() || !(encoding_gamma > 0 && encoding_gamma <= 10)) return;
+    static constexpr Chromaticities kSrgb = {
+        {0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+    const Chromaticities& c = primaries ? *primaries : kSrgb;
+    // The profile is made in memory and converted like an embedded one, so that the transform
+    // of a folder's repeated chunks is made once.
+    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    if (!context) return;
+    cmsSetLogErrorHandlerTHR(context, [](cmsContext, cmsUInt32Number, const char*) {});
+    cmsCIExyY white = {c.white[0], c.white[1], 1};
+    cmsCIExyYTRIPLE rgb = {
+        {c.red[0], c.red[1], 1}, {c.green[0], c.green[1], 1}, {c.blue[0], c.blue[1], 1}};
+    cmsToneCurve* curve = cmsBuildGamma(context, 1 / encoding_gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = curve ? cmsCreateRGBProfileTHR(context, &white, &rgb, curves) : nullptr;
+    std::vector<uint8_t> icc;
+    cmsUInt32Number size = 0;
+    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+        icc.resize(size);
+        if (!cmsSaveProfileToMem(profile, icc.data(), &size)) icc.clear();
+    }
+    if (profile) cmsCloseProfile(profile);
+    if (curve) cmsFreeToneCurve(curve);
+    cmsDeleteContext(context);
+    convert_to_srgb(pixels, icc);
+}
+
 #else
 
 bool colour_profiles_available() {
@@ -112,6 +141,8 @@ bool colour_profiles_available() {
 }
 
 void convert_to_srgb(Pixel_buffer&, std::span<const uint8_t>) {}
+
+void convert_gamma_to_srgb(Pixel_buffer&, double, const Chromaticities*) {}
 
 #endif
 

@@ -20,4 +20,16 @@ bool colour_profiles_available();
 // transform of each profile is made once and kept (a few of them), for any thread.
 void convert_to_srgb(Pixel_buffer& pixels, std::span<const uint8_t> icc);
 
+// The chromaticities (x, y) of an RGB space's white point and primaries.
+struct Chromaticities {
+    double white[2], red[2], green[2], blue[2];
+};
+
+// Converts pixels whose samples were encoded with the power `encoding_gamma` of linear light
+// (PNG's gAMA: 1/2.2 for the common case) in the space of `primaries` (sRGB's when null) to
+// sRGB, through the profile that says so. Nothing happens for a gamma outside (0, 10] or
+// primaries that make no space.
+void convert_gamma_to_srgb(Pixel_buffer& pixels, double encoding_gamma,
+                           const Chromaticities* primaries);
+
 }  // namespace quovex

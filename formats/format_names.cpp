@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kPartialSuffixes = {
     ".part", ".!qb", ".!bt", ".bt!", ".!bc", ".bc!", ".!ut", ".xlx", ".crdownload"};
-constexpr std::array<std::string_view, 14> kLoadable = {"BMP",  "JPG", "ICO",  "CUR", "GIF",
-                                                        "PNG",  "PCX", "PSD",  "TGA", "TIF",
-                                                        "WEBP", "XPM", "HEIC", "AVIF"};
+constexpr std::array<std::string_view, 23> kLoadable = {
+    "BMP",  "JPG",  "ICO", "CUR", "GIF", "PNG", "PCX", "PSD", "TGA", "TIF", "WEBP", "XPM",
+    "HEIC", "AVIF", "JXL", "CR2", "CR3", "NEF", "ARW", "DNG", "ORF", "RW2", "RAF"};
 // Other names of the same formats, each with its main name.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kAliases = {
     {{"JPEG", "JPG"},

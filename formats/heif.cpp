@@ -6,6 +6,7 @@
 
 #ifdef QUOVEX_HAVE_HEIF
 #include <libheif/heif.h>
+#include <sys/stat.h>
 
 #include <span>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 constexpr int64_t kMaxPixelsPerByte = 4096;
 // libheif's own limit on a side, checked before it allocates anything for the image.
 constexpr int kMaxSide = 16384;
+// Thumbnails are a few hundred pixels a side; a larger "thumbnail" is a second photo.
+constexpr int64_t kMaxThumbnailSide = 1024;
 
 // Frees what libheif handed out when the decode leaves, however it leaves.
 struct Heif_parts {
@@ -35,22 +38,16 @@ struct Heif_parts {
     }
 };
 
-Pixel_buffer decode(const uint8_t* data, int64_t size) {
+// The pixels of an image of the file (the primary one or a thumbnail), refused before
+// decoding when outside the budgets of a file of `file_size` bytes.
+Pixel_buffer pixels_of(heif_image_handle* handle, int64_t file_size) {
+    int64_t width = heif_image_handle_get_width(handle);
+    int64_t height = heif_image_handle_get_height(handle);
+    if (!within_pixel_budget(width, height) || width * height > affordable_pixels(file_size) ||
+        width * height > plausible_pixels(file_size, kMaxPixelsPerByte))
+        return {};
     Heif_parts p;
-    p.context = heif_context_alloc();
-    if (!p.context) return {};
-    heif_context_set_maximum_image_size_limit(p.context, kMaxSide);
-    if (heif_context_read_from_memory_without_copy(p.context, data, static_cast<size_t>(size),
-                                                   nullptr)
-                .code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(p.context, &p.handle).code != heif_error_Ok)
-        return {};
-    int64_t width = heif_image_handle_get_width(p.handle);
-    int64_t height = heif_image_handle_get_height(p.handle);
-    if (!within_pixel_budget(width, height) || width * height > affordable_pixels(size) ||
-        width * height > plausible_pixels(size, kMaxPixelsPerByte))
-        return {};
-    if (heif_decode_image(p.handle, &p.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+    if (heif_decode_image(handle, &p.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
                           nullptr)
             .code != heif_error_Ok)
         return {};
@@ -71,13 +68,31 @@ Pixel_buffer decode(const uint8_t* data, int64_t size) {
             d[3] = s[3];
         }
     }
-    size_t icc_size = heif_image_handle_get_raw_color_profile_size(p.handle);
+    size_t icc_size = heif_image_handle_get_raw_color_profile_size(handle);
     if (icc_size > 0) {
         std::vector<uint8_t> icc(icc_size);
-        if (heif_image_handle_get_raw_color_profile(p.handle, icc.data()).code == heif_error_Ok)
+        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
             convert_to_srgb(out, icc);
     }
     return out;
+}
+
+heif_context* new_context() {
+    heif_context* context = heif_context_alloc();
+    if (context) heif_context_set_maximum_image_size_limit(context, kMaxSide);
+    return context;
+}
+
+Pixel_buffer decode(const uint8_t* data, int64_t size) {
+    Heif_parts p;
+    p.context = new_context();
+    if (!p.context ||
+        heif_context_read_from_memory_without_copy(p.context, data, static_cast<size_t>(size),
+                                                   nullptr)
+                .code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(p.context, &p.handle).code != heif_error_Ok)
+        return {};
+    return pixels_of(p.handle, size);
 }
 
 }  // namespace
@@ -91,6 +106,47 @@ Pixel_buffer C_Heif::decode_pixels(const uint8_t* data, int64_t size) {
     return decode(data, size);
 }
 
+Pixel_buffer C_Heif::decode_thumbnail(const std::string& path, Image_size* full_size) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    Heif_parts p;
+    p.context = new_context();
+    // From the file, libheif reads the boxes and then only the data of what it decodes.
+    if (!p.context ||
+        heif_context_read_from_file(p.context, path.c_str(), nullptr).code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(p.context, &p.handle).code != heif_error_Ok)
+        return {};
+    if (full_size)
+        *full_size = {heif_image_handle_get_width(p.handle),
+                      heif_image_handle_get_height(p.handle)};
+    int count = heif_image_handle_get_number_of_thumbnails(p.handle);
+    if (count <= 0) return {};
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    count = heif_image_handle_get_list_of_thumbnail_IDs(p.handle, ids.data(), count);
+    // The largest thumbnail that is one (not a second copy of the photo).
+    heif_image_handle* best = nullptr;
+    int64_t best_area = 0;
+    for (int i = 0; i < count; ++i) {
+        heif_image_handle* thumb = nullptr;
+        if (heif_image_handle_get_thumbnail(p.handle, ids[static_cast<size_t>(i)], &thumb).code !=
+            heif_error_Ok)
+            continue;
+        int64_t w = heif_image_handle_get_width(thumb), h = heif_image_handle_get_height(thumb);
+        if (w > 0 && h > 0 && w <= kMaxThumbnailSide && h <= kMaxThumbnailSide &&
+            w * h > best_area) {
+            if (best) heif_image_handle_release(best);
+            best = thumb;
+            best_area = w * h;
+        } else {
+            heif_image_handle_release(thumb);
+        }
+    }
+    if (!best) return {};
+    Pixel_buffer out = pixels_of(best, static_cast<int64_t>(st.st_size));
+    heif_image_handle_release(best);
+    return out;
+}
+
 #else
 
 bool C_Heif::available() {
@@ -98,6 +154,10 @@ bool C_Heif::available() {
 }
 
 Pixel_buffer C_Heif::decode_pixels(const uint8_t*, int64_t) {
+    return {};
+}
+
+Pixel_buffer C_Heif::decode_thumbnail(const std::string&, Image_size*) {
     return {};
 }
 

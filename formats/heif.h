@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "formats/probe.h"
 #include "framework/bitmap.h"
 #include "runtime/str.h"
 
@@ -21,6 +24,11 @@ public:
     // than its data can describe. Safe on any thread.
     static Ref<C_Bitmap> load(const Str& file_name);
     static Pixel_buffer decode_pixels(const uint8_t* data, int64_t size);
+    // The largest thumbnail the file embeds for its primary image (at most 1024 a side),
+    // upright and converted like the image; empty when it has none. `full_size`, when given,
+    // receives the primary image's upright size. Reads the boxes and the thumbnail's data, not
+    // the whole file.
+    static Pixel_buffer decode_thumbnail(const std::string& path, Image_size* full_size);
 };
 
 }  // namespace quovex

@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "formats/bmp.h"
+#include "formats/camera_raw.h"
 #include "formats/format_names.h"
 #include "formats/heif.h"
 #include "formats/jpeg.h"
+#include "formats/jxl.h"
 #include "formats/pcd.h"
 #include "formats/pcx.h"
 #include "formats/platform_formats.h"
@@ -47,6 +49,7 @@ constexpr Load_entry kLoaders[] = {
     {".tif", [](const Str& f, reduce_size) { return C_Tiff::load(f); }},
     {".heic", [](const Str& f, reduce_size) { return C_Heif::load(f); }},
     {".avif", [](const Str& f, reduce_size) { return C_Heif::load(f); }},
+    {".jxl", [](const Str& f, reduce_size) { return C_Jxl::load(f); }},
     {".pcd", [](const Str& f, reduce_size) { return C_Pcd::load(f); }},
     {".pcx", [](const Str& f, reduce_size) { return C_Pcx::load(f); }},
 };
@@ -65,6 +68,7 @@ Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce) {
     // Decoders allocate within their budgets, but memory can still run out; a file that does
     // not fit is a file that did not load.
     try {
+        if (is_camera_raw(ext)) return C_Camera_raw::load(file_name);
         for (const auto& entry : kLoaders)
             if (entry.extension == ext.view()) return entry.load(file_name, reduce);
     } catch (const std::bad_alloc&) {

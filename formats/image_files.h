@@ -8,9 +8,10 @@
 namespace quovex {
 
 // JPEG (".jpg", ".jpeg", ".jpe", ".jfif") and ".png" get `reduce` (only JPEG decodes smaller);
-// ".bmp", ".ico", ".cur", ".pcx", ".psd", ".tga", ".webp", ".xpm" load at full size; ".tif",
-// ".tiff" and ".pcd" are known and always empty. Animated ".gif" files load through C_Gif instead.
-// Any other extension loads nothing. NONE whenever nothing loaded.
+// ".bmp", ".ico", ".cur", ".pcx", ".psd", ".tga", ".webp", ".xpm" load at full size, and so do
+// ".tif", ".heic", ".avif" and ".jxl" where the build has their libraries, as do the camera raw
+// formats by their embedded previews; ".pcd" is known and always empty. Animated ".gif" files load
+// through C_Gif instead. Any other extension loads nothing. NONE whenever nothing loaded.
 Ref<C_Bitmap> load_bitmap_file(const Str& file_name, reduce_size reduce);
 
 // Redraws the bitmap onto opaque black in place: each colour byte is weighted by the pixel's

@@ -54,7 +54,38 @@ struct Decoder {
     bool complete;              // read to the end chunk
     int64_t orientation;        // of an eXIf chunk before the image data
     std::vector<uint8_t>* icc;  // the iCCP chunk's profile, inflated
+    bool srgb;                  // an sRGB chunk
+    double gamma;               // of a gAMA chunk, 0 without one
+    bool have_primaries;        // a cHRM chunk
+    Chromaticities primaries;
 };
+
+// Tools that mean sRGB and write no sRGB chunk write gAMA 1/2.2, often with sRGB's cHRM; such
+// a file is shown as sRGB, which it is meant to be, and costs nothing extra.
+bool means_srgb(const Decoder& d) {
+    auto near = [](double a, double b, double by) { return a > b - by && a < b + by; };
+    if (!near(d.gamma, 1 / 2.2, 0.005)) return false;
+    if (!d.have_primaries) return true;
+    const Chromaticities& c = d.primaries;
+    const double srgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const double got[8] = {c.white[0], c.white[1], c.red[0],  c.red[1],
+                           c.green[0], c.green[1], c.blue[0], c.blue[1]};
+    for (int i = 0; i < 8; ++i)
+        if (!near(got[i], srgb[i], 0.01)) return false;
+    return true;
+}
+
+// As browsers read the colour chunks: an sRGB chunk wins over everything; else an embedded
+// profile; else gAMA, with the primaries of cHRM when there are some (cHRM alone says too
+// little to act on).
+void convert_colours(const Decoder& d, Pixel_buffer& out) {
+    if (d.srgb) return;
+    if (!d.icc->empty()) {
+        convert_to_srgb(out, *d.icc);
+    } else if (d.gamma > 0 && !means_srgb(d)) {
+        convert_gamma_to_srgb(out, d.gamma, d.have_primaries ? &d.primaries : nullptr);
+    }
+}
 
 bool run_decoder(Decoder& d, Pixel_buffer& out, bool read_trailer) {
     if (setjmp(png_jmpbuf(d.png))) return d.rows_done > 0 && !d.interlaced;
@@ -75,6 +106,13 @@ bool run_decoder(Decoder& d, Pixel_buffer& out, bool read_trailer) {
     int icc_compression = 0;
     if (png_get_iCCP(d.png, d.info, &icc_name, &icc_compression, &icc, &icc_length) && icc)
         d.icc->assign(icc, icc + icc_length);
+    int intent = 0;
+    d.srgb = png_get_sRGB(d.png, d.info, &intent) != 0;
+    double gamma = 0;
+    if (png_get_gAMA(d.png, d.info, &gamma) && gamma > 0) d.gamma = gamma;
+    Chromaticities& c = d.primaries;
+    d.have_primaries = png_get_cHRM(d.png, d.info, &c.white[0], &c.white[1], &c.red[0], &c.red[1],
+                                    &c.green[0], &c.green[1], &c.blue[0], &c.blue[1]) != 0;
 
     png_uint_32 width = 0, height = 0;
     int depth = 0, color_type = 0, interlace = 0;
@@ -191,7 +229,7 @@ Pixel_buffer C_Png::decode_pixels(const uint8_t* data, int64_t size, Png_texts* 
     }
     png_destroy_read_struct(d.png ? &d.png : nullptr, d.info ? &d.info : nullptr, nullptr);
     if (!ok) return {};
-    convert_to_srgb(out, icc);
+    convert_colours(d, out);
     make_upright(out, d.orientation);
     return out;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/format_names.h"
@@ -322,6 +323,201 @@ Image_size scan_png(Source& src) {
     return size;
 }
 
+// JPEG XL: a bare codestream starts with 0xFF 0x0A; the container is a series of boxes, its
+// codestream in a "jxlc" box or split over "jxlp" boxes (each led by a 4-byte index). Where
+// the codestream starts, or 0 when there is none.
+int64_t jxl_codestream(Source& src) {
+    static constexpr uint8_t kContainer[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 13, 10, 0x87, 10};
+    uint8_t head[12];
+    if (!src.read_at(0, head, 2)) return 0;
+    if (head[0] == 0xFF && head[1] == 0x0A) return 2;
+    if (!src.read_at(0, head, 12) || std::memcmp(head, kContainer, 12) != 0) return 0;
+    int64_t pos = 12;
+    for (int64_t round = 0; round < kMaxReads; ++round) {
+        uint8_t box[16];  // size, type, and the 64-bit size when the first says 1
+        if (!src.read_at(pos, box, 8)) return 0;
+        int64_t size = be32(box), header = 8;
+        if (size == 1) {
+            if (!src.read_at(pos + 8, box + 8, 8)) return 0;
+            size = be32(box + 8) << 32 | be32(box + 12);
+            header = 16;
+        }
+        if (std::memcmp(box + 4, "jxlc", 4) == 0) return pos + header + 2;
+        if (std::memcmp(box + 4, "jxlp", 4) == 0) return pos + header + 4 + 2;
+        // A box of size 0 runs to the end of the file: nothing follows it.
+        if (size < header || size > src.size() - pos) return 0;
+        pos += size;
+    }
+    return 0;
+}
+
+// The codestream's bits, least significant first; reading past the end gives zeros and marks
+// the read as failed.
+class Bit_reader {
+public:
+    explicit Bit_reader(Byte_span bytes) : bytes_(bytes) {}
+    uint64_t bits(int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i, ++at_) {
+            size_t byte = at_ / 8;
+            if (byte >= bytes_.size()) {
+                ok_ = false;
+                return 0;
+            }
+            value |= uint64_t{(bytes_[byte] >> (at_ % 8)) & 1u} << i;
+        }
+        return value;
+    }
+    // A side of the size header: one of four bit widths, each counting from 1.
+    int64_t side() {
+        static constexpr int kWidths[4] = {9, 13, 18, 30};
+        int width = kWidths[bits(2)];
+        return static_cast<int64_t>(bits(width)) + 1;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    Byte_span bytes_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+// The size header after the signature, then from the image metadata the orientation (stored
+// as a 3-bit value minus one, right after the "all default" and "extra fields" flags).
+Image_size scan_jxl(Source& src) {
+    int64_t start = jxl_codestream(src);
+    if (start <= 0) return {};
+    // The size header and the flags before the orientation take at most 11 bytes.
+    uint8_t bytes[16];
+    int64_t n = std::min<int64_t>(sizeof bytes, src.size() - start);
+    if (n <= 0 || !src.read_at(start, bytes, n)) return {};
+    Bit_reader in(Byte_span(bytes, static_cast<size_t>(n)));
+    bool small = in.bits(1) != 0;
+    int64_t height = small ? (static_cast<int64_t>(in.bits(5)) + 1) * 8 : in.side();
+    // Widths given as a ratio of the height: 1:1, 12:10, 4:3, 3:2, 16:9, 5:4, 2:1.
+    static constexpr int64_t kRatios[8][2] = {{0, 1}, {1, 1},  {12, 10}, {4, 3},
+                                              {3, 2}, {16, 9}, {5, 4},   {2, 1}};
+    int64_t ratio = static_cast<int64_t>(in.bits(3));
+    int64_t width = 0;
+    if (ratio != 0) {
+        width = height * kRatios[ratio][0] / kRatios[ratio][1];
+    } else {
+        width = small ? (static_cast<int64_t>(in.bits(5)) + 1) * 8 : in.side();
+    }
+    int64_t orientation = 1;
+    if (in.bits(1) == 0 && in.bits(1) != 0) orientation = static_cast<int64_t>(in.bits(3)) + 1;
+    if (!in.ok()) return {};
+    return upright_size({width, height}, orientation);
+}
+
+// HEIF and AVIF: ISO boxes. The "meta" box near the start names the primary item ("pitm")
+// and gives each item its properties ("ipma" pointing into "ipco"): the size ("ispe") and the
+// turn in quarters anticlockwise ("irot"), which libheif applies when it decodes. Phones keep
+// the box within a few kilobytes; one larger than this is not worth reading for a size.
+constexpr int64_t kMaxMetaBytes = 1 << 20;
+
+// The boxes inside `bytes`, each as its type and contents; false on a box that runs past them.
+template <class Visit>
+bool each_box(Byte_span bytes, Visit visit) {
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        uint64_t size = static_cast<uint64_t>(be32(&bytes[at]));
+        size_t header = 8;
+        if (size == 1) {
+            if (at + 16 > bytes.size()) return false;
+            size = static_cast<uint64_t>(be32(&bytes[at + 8])) << 32 |
+                   static_cast<uint64_t>(be32(&bytes[at + 12]));
+            header = 16;
+        } else if (size == 0) {
+            size = bytes.size() - at;  // to the end
+        }
+        if (size < header || size > bytes.size() - at) return false;
+        std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (!visit(type, bytes.subspan(at + header, size - header))) return true;
+        at += size;
+    }
+    return true;
+}
+
+Image_size heif_from_meta(Byte_span meta) {
+    if (meta.size() < 4) return {};
+    meta = meta.subspan(4);  // version and flags
+    int64_t primary = -1;
+    Byte_span ipco, ipma;
+    each_box(meta, [&](std::string_view type, Byte_span body) {
+        if (type == "pitm" && body.size() >= 6)
+            primary = body[0] == 0 ? be16(&body[4]) : (body.size() >= 8 ? be32(&body[4]) : -1);
+        if (type == "iprp")
+            each_box(body, [&](std::string_view t, Byte_span b) {
+                if (t == "ipco") ipco = b;
+                if (t == "ipma" && ipma.empty()) ipma = b;
+                return true;
+            });
+        return true;
+    });
+    if (primary < 0 || ipma.size() < 8) return {};
+    // The property indices (from 1) of the primary item.
+    std::vector<int64_t> indices;
+    int version = ipma[0];
+    bool wide = (ipma[3] & 1) != 0;
+    int64_t entries = be32(&ipma[4]);
+    size_t at = 8;
+    for (int64_t e = 0; e < entries && indices.empty(); ++e) {
+        size_t id_bytes = version < 1 ? 2 : 4;
+        if (at + id_bytes + 1 > ipma.size()) return {};
+        int64_t item = id_bytes == 2 ? be16(&ipma[at]) : be32(&ipma[at]);
+        size_t count = ipma[at + id_bytes];
+        at += id_bytes + 1;
+        size_t each = wide ? 2 : 1;
+        if (count * each > ipma.size() - at) return {};
+        for (size_t i = 0; i < count && item == primary; ++i)
+            indices.push_back(wide ? be16(&ipma[at + 2 * i]) & 0x7FFF : ipma[at + i] & 0x7F);
+        at += count * each;
+    }
+    std::vector<std::pair<std::string_view, Byte_span>> properties;
+    each_box(ipco, [&](std::string_view type, Byte_span body) {
+        properties.emplace_back(type, body);
+        return true;
+    });
+    // In the order of association, as libheif reads them: the size, and a quarter turn that
+    // follows it swaps the sides (libheif's own files list the turn first, with the size
+    // already turned).
+    Image_size size;
+    for (int64_t index : indices) {
+        if (index < 1 || index > static_cast<int64_t>(properties.size())) continue;
+        auto [type, body] = properties[static_cast<size_t>(index - 1)];
+        if (type == "ispe" && body.size() >= 12) size = {be32(&body[4]), be32(&body[8])};
+        if (type == "irot" && !body.empty() && body[0] % 2 == 1) std::swap(size.width, size.height);
+    }
+    return size;
+}
+
+Image_size scan_heif(Source& src) {
+    int64_t pos = 0;
+    for (int64_t round = 0; round < kMaxReads; ++round) {
+        uint8_t box[16];
+        if (!src.read_at(pos, box, 8)) return {};
+        int64_t size = be32(box), header = 8;
+        if (size == 1) {
+            if (!src.read_at(pos + 8, box + 8, 8)) return {};
+            size = be32(box + 8) << 32 | be32(box + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = src.size() - pos;
+        }
+        if (size < header || size > src.size() - pos) return {};
+        if (round == 0 && std::memcmp(box + 4, "ftyp", 4) != 0) return {};
+        if (std::memcmp(box + 4, "meta", 4) == 0) {
+            std::vector<uint8_t> meta;
+            if (size - header > kMaxMetaBytes || !src.read_block(pos + header, size - header, meta))
+                return {};
+            return heif_from_meta(Byte_span(meta.data(), meta.size()));
+        }
+        pos += size;
+    }
+    return {};
+}
+
 struct Reader {
     std::string_view extension;
     Image_size (*over_head)(Byte_span);
@@ -329,7 +525,7 @@ struct Reader {
     Image_size (*over_file)(Source&);
 };
 
-constexpr std::array<Reader, 10> kReaders = {{
+constexpr std::array<Reader, 13> kReaders = {{
     {".jpg", probe_jpeg, scan_upright_jpeg},
     {".gif", probe_gif, nullptr},
     {".bmp", probe_bmp, nullptr},
@@ -340,6 +536,9 @@ constexpr std::array<Reader, 10> kReaders = {{
     {".psd", probe_psd, nullptr},
     {".tga", probe_tga, nullptr},
     {".tif", probe_tiff, scan_tiff},
+    {".jxl", probe_jxl, scan_jxl},
+    {".heic", probe_heif, scan_heif},
+    {".avif", probe_heif, scan_heif},
 }};
 
 const Reader* reader_for(const Str& extension) {
@@ -412,6 +611,16 @@ Image_size probe_tga(Byte_span bytes) {
 Image_size probe_tiff(Byte_span bytes) {
     Span_source src(bytes);
     return scan_tiff(src);
+}
+
+Image_size probe_jxl(Byte_span bytes) {
+    Span_source src(bytes);
+    return scan_jxl(src);
+}
+
+Image_size probe_heif(Byte_span bytes) {
+    Span_source src(bytes);
+    return scan_heif(src);
 }
 
 Image_size probe_bytes(const Str& extension, Byte_span bytes) {

@@ -44,6 +44,12 @@ Image_size probe_tga(Byte_span bytes);
 // TIFF: tags 256 and 257 of the first image file directory, either byte order, upright by its
 // orientation tag (274).
 Image_size probe_tiff(Byte_span bytes);
+// JPEG XL: the size header at the start of the codestream (bare, or in the container's first
+// codestream box), upright by the orientation in the image metadata after it.
+Image_size probe_jxl(Byte_span bytes);
+// HEIF and AVIF: the size property of the primary item in the "meta" box, upright by its
+// rotation property.
+Image_size probe_heif(Byte_span bytes);
 
 // The reader that the extension (lower-case, with its dot) selects; 0 × 0 for one without.
 Image_size probe_bytes(const Str& extension, Byte_span bytes);

@@ -145,8 +145,15 @@ St_webp_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t 
     }
     WebPAnimDecoderDelete(decoder);
     if (out.frames.empty()) return St_webp_frames{};
+    // Each frame is the whole canvas, so each turns like a still picture; the animation takes
+    // the upright canvas size.
     Metadata metadata = metadata_of(data, size);
-    for (Pixel_buffer& frame : out.frames) convert_to_srgb(frame, metadata.icc);
+    for (Pixel_buffer& frame : out.frames) {
+        convert_to_srgb(frame, metadata.icc);
+        make_upright(frame, metadata.orientation);
+    }
+    out.width = out.frames.front().width;
+    out.height = out.frames.front().height;
     return out;
 }
 

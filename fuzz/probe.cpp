@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     probe_psd(bytes);
     probe_tga(bytes);
     probe_tiff(bytes);
+    probe_jxl(bytes);
+    probe_heif(bytes);
     exif_orientation(bytes);
     return 0;
 }

@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "e2e/x_session.h"
+#include "formats/camera_raw.h"
 #include "formats/format_names.h"
 #include "formats/heif.h"
+#include "formats/jxl.h"
 #include "formats/tiff.h"
 #include "support/temp_dir.h"
 
@@ -146,6 +148,9 @@ std::set<std::string> mime_types_of_loadable_extensions() {
     std::set<std::string> undecoded;
     if (!C_Tiff::available()) undecoded.insert({"TIF", "TIFF"});
     if (!C_Heif::available()) undecoded.insert({"HEIC", "HEIF", "HIF", "AVIF", "AVIFS"});
+    if (!C_Jxl::available()) undecoded.insert("JXL");
+    if (!C_Camera_raw::available())
+        undecoded.insert({"CR2", "CR3", "NEF", "ARW", "DNG", "ORF", "RW2", "RAF"});
     std::set<std::string> types;
     std::ifstream globs("/usr/share/mime/globs2");
     for (std::string line; std::getline(globs, line);) {

@@ -17,8 +17,10 @@ TEST(FormatNames, EffectiveExtensionLooksThroughDownloadSuffixes) {
 }
 
 TEST(FormatNames, LoadableAndSavableLists) {
-    for (const char* f : {"BMP", "JPG", "JPEG", "JPE", "JFIF", "ICO", "CUR", "GIF", "PNG", "PCX",
-                          "PSD", "TGA", "TIF", "TIFF", "WEBP", "XPM", "HEIC", "HEIF", "AVIF"})
+    for (const char* f :
+         {"BMP", "JPG", "JPEG", "JPE",  "JFIF", "ICO", "CUR",  "GIF",  "PNG",  "PCX",
+          "PSD", "TGA", "TIF",  "TIFF", "WEBP", "XPM", "HEIC", "HEIF", "AVIF", "JXL",
+          "CR2", "CR3", "NEF",  "ARW",  "DNG",  "ORF", "RW2",  "RAF"})
         EXPECT_TRUE(can_load_format(f)) << f;
     for (const char* f : {"PCD", "jpg", ""}) EXPECT_FALSE(can_load_format(f)) << f;
     for (const char* f : {"BMP", "JPG", "JPEG", "JFIF", "PNG", "WEBP"})

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "formats/bmp.h"
+#include "formats/camera_raw.h"
 #include "formats/gif.h"
 #include "formats/heif.h"
 #include "formats/jpeg.h"
+#include "formats/jxl.h"
 #include "formats/lzw.h"
 #include "formats/pcx.h"
 #include "formats/platform_formats.h"
@@ -138,6 +140,20 @@ TEST(FuzzSeedsTest, HeifSeedsDecode) {
     });
 }
 
+TEST(FuzzSeedsTest, JxlSeedsDecode) {
+    if (!C_Jxl::available()) GTEST_SKIP() << "built without libjxl";
+    replay_bitmaps("jxl", [](const Byte_list& b) {
+        return C_Bitmap::adopt(C_Jxl::decode_pixels(b.data(), size_of(b)));
+    });
+}
+
+TEST(FuzzSeedsTest, CameraRawSeedsDecode) {
+    if (!C_Camera_raw::available()) GTEST_SKIP() << "built without libraw";
+    replay_bitmaps("camera_raw", [](const Byte_list& b) {
+        return C_Bitmap::adopt(C_Camera_raw::decode_pixels(b.data(), size_of(b), 64, 64, nullptr));
+    });
+}
+
 TEST(FuzzSeedsTest, BmpSeedsDecode) {
     replay_bitmaps("bmp", [](const Byte_list& b) { return C_Bmp::decode(b.data(), size_of(b)); });
 }
@@ -180,7 +196,7 @@ TEST(FuzzSeedsTest, ProbeSeedsStayInsideTheirBytes) {
         auto bytes = read_seed(file);
         const Byte_span span(bytes);
         for (auto probe : {probe_jpeg, probe_gif, probe_bmp, probe_ico, probe_png, probe_pcx,
-                           probe_psd, probe_tga, probe_tiff}) {
+                           probe_psd, probe_tga, probe_tiff, probe_jxl, probe_heif}) {
             Image_size size = probe(span);
             EXPECT_GE(size.width, 0) << file;
             EXPECT_GE(size.height, 0) << file;

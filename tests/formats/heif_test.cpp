@@ -5,6 +5,7 @@
 
 #include "formats/heif.h"
 #include "formats/image_files.h"
+#include "formats/probe.h"
 #include "framework/colors.h"
 #include "image_fixtures.h"
 #include "support/temp_dir.h"
@@ -29,8 +30,11 @@ heif_error append(heif_context*, const void* data, size_t size, void* out) {
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// A file written by libheif's own encoder for the format; "" when this libheif has none.
-std::string encoded(heif_compression_format format) {
+// A file written by libheif's own encoder for the format, shown turned by `orientation` (libheif
+// writes the rotation and mirror boxes) and with a thumbnail fitting `thumbnail_box` when that
+// is not 0; "" when this libheif has no encoder for the format.
+std::string encoded(heif_compression_format format,
+                    heif_orientation orientation = heif_orientation_normal, int thumbnail_box = 0) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     std::string bytes;
@@ -48,12 +52,22 @@ std::string encoded(heif_compression_format format) {
                     rows[y * stride + x * 3 + c] =
                         static_cast<uint8_t>(colour_at(x) >> (16 - 8 * c));
         heif_image_handle* handle = nullptr;
-        if (heif_context_encode_image(context, image, encoder, nullptr, &handle).code ==
+        heif_encoding_options* options = heif_encoding_options_alloc();
+        options->image_orientation = orientation;
+        if (heif_context_encode_image(context, image, encoder, options, &handle).code ==
             heif_error_Ok) {
+            heif_image_handle* thumbnail = nullptr;
+            if (thumbnail_box > 0 &&
+                heif_context_encode_thumbnail(context, image, handle, encoder, options,
+                                              thumbnail_box, &thumbnail)
+                        .code == heif_error_Ok &&
+                thumbnail)
+                heif_image_handle_release(thumbnail);
             heif_writer writer{1, append};
             heif_context_write(context, &writer, &bytes);
             heif_image_handle_release(handle);
         }
+        heif_encoding_options_free(options);
         heif_image_release(image);
         heif_encoder_release(encoder);
     }
@@ -94,6 +108,61 @@ TEST(Heif, HeicAndAvifOpenWithTheirSizeAndPixels) {
     }
     EXPECT_TRUE(decode("").is_none());
     EXPECT_TRUE(decode("....ftypheic but nothing else").is_none());
+}
+
+TEST(Heif, ProbeGivesTheUprightSizeFromTheBoxesAlone) {
+    test_support::Temp_dir dir;
+    struct Case {
+        const char* name;
+        heif_compression_format format;
+        heif_orientation orientation;
+        int64_t width, height;
+    } cases[] = {
+        {"plain.heic", heif_compression_HEVC, heif_orientation_normal, kWidth, kHeight},
+        {"turned.heic", heif_compression_HEVC, heif_orientation_rotate_90_cw, kHeight, kWidth},
+        {"turned.avif", heif_compression_AV1, heif_orientation_rotate_270_cw, kHeight, kWidth},
+        {"upside_down.avif", heif_compression_AV1, heif_orientation_rotate_180, kWidth, kHeight},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = encoded(c.format, c.orientation);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        Probe_reads reads;
+        Image_size size = probe_file(Str(dir.write(c.name, bytes)), &reads);
+        EXPECT_EQ(size.width, c.width) << c.name;
+        EXPECT_EQ(size.height, c.height) << c.name;
+        // The head, then the "meta" box in one read.
+        EXPECT_LE(reads.calls, 2) << c.name;
+        Ref<C_Bitmap> shown = decode(bytes);
+        EXPECT_EQ(shown->width(), c.width) << c.name;
+        EXPECT_EQ(shown->height(), c.height) << c.name;
+        Image_size cut = probe_heif(Byte_span(test_support::bytes_of(bytes), 40));
+        EXPECT_EQ(cut.width, 0) << c.name;
+    }
+}
+
+TEST(Heif, TilesTakeTheEmbeddedThumbnail) {
+    test_support::Temp_dir dir;
+    std::string with =
+        dir.write("with.heic", encoded(heif_compression_HEVC, heif_orientation_normal, 16));
+    Image_size full;
+    Pixel_buffer thumb = C_Heif::decode_thumbnail(with, &full);
+    EXPECT_EQ(full.width, kWidth);
+    EXPECT_EQ(full.height, kHeight);
+    ASSERT_EQ(thumb.width, 16);
+    ASSERT_EQ(thumb.height, 12);
+    auto shown = C_Bitmap::adopt(std::move(thumb));
+    for (int x : {2, 13}) {
+        uint32_t got = test_support::argb(shown, x, 6);
+        uint32_t want = colour_at(x * kWidth / 16);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF),
+                        static_cast<int>(want >> shift & 0xFF), 24)
+                << x;
+    }
+    std::string without = dir.write("without.heic", encoded(heif_compression_HEVC));
+    EXPECT_TRUE(C_Heif::decode_thumbnail(without, &full).empty());
+    EXPECT_EQ(full.width, kWidth);
+    EXPECT_TRUE(C_Heif::decode_thumbnail(dir.path("missing.heic"), nullptr).empty());
 }
 
 #else

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exif_fixture.h"
 #include "formats/gif.h"
 #include "formats/webp.h"
 #include "image_fixtures.h"
@@ -100,6 +101,47 @@ TEST(WebPAnimation, FramesPlayWithTheirOwnTimingLikeAGif) {
     Ref<C_Bitmap> still = C_WebP::decode(data, size);
     ASSERT_FALSE(still.is_none());
     EXPECT_EQ(rgb_at(still, 2, 2), 0xFF0000u);
+}
+
+TEST(WebPAnimation, FramesTurnUprightByTheFilesOrientation) {
+    // Orientation 6: stored turned a quarter anticlockwise, so the stored left half shows on
+    // top once turned clockwise.
+    std::string plain = animation({{0xFF0000, 100, false}, {0x0000FF, 40, true}});
+    test_support::Exif_options o;
+    o.orientation = 6;
+    o.with_thumbnail = false;
+    std::string exif = test_support::exif_segment(o).substr(10);  // marker, length, "Exif\0\0"
+    WebPData in = {test_support::bytes_of(plain), plain.size()};
+    WebPMux* mux = WebPMuxCreate(&in, 0);
+    ASSERT_NE(mux, nullptr);
+    WebPData chunk = {test_support::bytes_of(exif), exif.size()};
+    ASSERT_EQ(WebPMuxSetChunk(mux, "EXIF", &chunk, 1), WEBP_MUX_OK);
+    WebPData out;
+    WebPDataInit(&out);
+    ASSERT_EQ(WebPMuxAssemble(mux, &out), WEBP_MUX_OK);
+    std::string bytes(reinterpret_cast<const char*>(out.bytes), out.size);
+    WebPDataClear(&out);
+    WebPMuxDelete(mux);
+
+    St_webp_frames frames = C_WebP::decode_frames(
+        test_support::bytes_of(bytes), test_support::size_of(bytes), C_Gif::kMaxFrames, nullptr);
+    ASSERT_EQ(frames.frames.size(), 2u);
+    EXPECT_EQ(frames.width, kHeight);
+    EXPECT_EQ(frames.height, kWidth);
+    Ref<C_Gif> gif =
+        C_Gif::from_frames(frames.width, frames.height, std::move(frames.frames), frames.delays_ms);
+    gif->set_frame(1);
+    Ref<C_Bitmap> shown = gif->frame_bitmap();
+    ASSERT_FALSE(shown.is_none());
+    EXPECT_EQ(shown->width(), kHeight);
+    EXPECT_EQ(shown->height(), kWidth);
+    EXPECT_EQ(rgb_at(shown, kHeight / 2, 2), 0x0000FFu);
+    EXPECT_EQ(rgb_at(shown, kHeight / 2, kWidth - 3), 0x000000u);
+    // The still picture (the first frame) comes upright too.
+    Ref<C_Bitmap> still =
+        C_WebP::decode(test_support::bytes_of(bytes), test_support::size_of(bytes));
+    EXPECT_EQ(still->width(), kHeight);
+    EXPECT_EQ(still->height(), kWidth);
 }
 
 TEST(WebPAnimation, StillFilesAndDamageGiveNoAnimation) {
