@@ -134,13 +134,13 @@ bool pump_until(const Ref<C_Vistrel>& w, F done, double ms = 60000) {
 }
 
 void lay_out(const Ref<C_Vistrel>& w, int64_t count) {
-    while (w->images.count() < count || w->layout.built < w->images.count())
+    while (w->images.count() < count || w->dir_view.layout().built < w->images.count())
         w->deliver(event::TIMER, w->timer_1);
 }
 
 // Every laid-out entry in view has pixels to draw; `real`: its own decode, not a stand-in.
 bool visible_tiles_ready(const Ref<C_Vistrel>& w, bool real) {
-    rect view{0, w->scroll_y, w->view_width_px(), w->view_height_px()};
+    rect view{0, w->dir_view.scroll_y(), w->view_width_px(), w->view_height_px()};
     for (const auto& e : w->images) {
         if (e->place.height <= 0 || !intersects(e->place, view) || e->load_failed) continue;
         if (e->bitmap.is_none() && e->thumb.is_none() && e->gif.is_none()) return false;
@@ -187,7 +187,7 @@ void BM_OpenLargeJpeg(benchmark::State& state) {
         pump_until(window, [&] { return fitted_ready(window); });
         paint(window);
         fitted += ms_since(shown);
-        state.counters["drawn_w"] = window->image_rect.width;
+        state.counters["drawn_w"] = window->single_view.image_rect().width;
         window->decoder->want_full(*window->get_current_image());
         pump_until(window, [&] { return !window->get_current_image()->bitmap.is_none(); });
         paint(window);
@@ -334,9 +334,9 @@ void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
                 busy(longest_paint, [&] { paint(window); });
                 return visible_tiles_ready(window, false);
             });
-            if (window->scroll_y >= window->layout.content_height - window->view_height_px()) break;
-            window->scroll_y = std::min(window->scroll_y + step,
-                                        window->layout.content_height - window->view_height_px());
+            double bottom = window->dir_view.layout().content_height - window->view_height_px();
+            if (window->dir_view.scroll_y() >= bottom) break;
+            window->scroll_by(-step);  // down, as far as the content goes
         }
         double total = ms_since(start);
         int64_t decoded = 0;

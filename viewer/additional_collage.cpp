@@ -55,7 +55,9 @@ int64_t C_Additional_collage::compare(int64_t i, int64_t j) {
     return result != 0 ? result : by_name;
 }
 
-void C_Additional_collage::swap(int64_t i, int64_t j) { window.lock()->images.swap(i, j); }
+void C_Additional_collage::swap(int64_t i, int64_t j) {
+    window.lock()->images.swap(i, j);
+}
 
 bool C_Additional_collage::same_group(int64_t i, int64_t j) {
     const Entry_list& list = window.lock()->images;
@@ -89,12 +91,13 @@ void C_Additional_collage::load_settings() {
     if (thumb_h < 8 || thumb_h > 1599) thumb_h = kThumbHeight;
 
     Ref<C_Vistrel> w = window.lock();
-    w->layout.collage_scale = std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+    w->dir_view.set_collage_scale(
+        std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0)));
     // A listing that finished while the start was still opening its argument was ordered and
     // laid out before these settings were read: it takes them now.
     if (!w->images.empty()) w->restart_layout(C_Vistrel::kShortSlice);
     w->pb->invalidate();
-    native::monitor_count();  // the monitor list is read afresh
+    native::monitor_count();           // the monitor list is read afresh
     if (full_screen) w->tick_start();  // the tick applies it
 }
 

@@ -41,7 +41,7 @@ void C_Vistrel::request_wheel_scroll(double wheel) {
 }
 
 void C_Vistrel::queue_scroll(double pixels) {
-    scroll_pending += pixels;
+    dir_view.add_pending(pixels);
     timer_2->set_enabled(true);
 }
 
@@ -128,7 +128,7 @@ bool C_Vistrel::window_char(const St_key_info& key) {
     } else if (c == "I") {
         if (single) toggle_invert();
     } else if (c == "1") {
-        scale = 1.0;
+        single_view.reset_zoom();
         pb->invalidate();
     } else {
         return false;
@@ -171,23 +171,20 @@ void C_Vistrel::on_mouse_move() {
     point m = mouse_in_box();
     date_time now = now_date_time();
     bool buttons = lmb_down || rmb_down;
-    if (!single && !buttons && now - last_hover > 200 && moved_since_hover()) {
+    if (!single && !buttons && now - dir_view.last_hover() > 200 && dir_view.moved_since_hover(m)) {
         hover_select();
-        last_hover = now;
+        dir_view.set_last_hover(now);
     }
-    if (distance(m, last_mouse) > 1) last_hover = now;
-    if (single && std::fabs(m.x - last_mouse.x) + std::fabs(m.y - last_mouse.y) > 0.1) pb->invalidate();
+    if (distance(m, last_mouse) > 1) dir_view.set_last_hover(now);
+    if (single && std::fabs(m.x - last_mouse.x) + std::fabs(m.y - last_mouse.y) > 0.1)
+        pb->invalidate();
     if (buttons && distance(m, press_point) >= kDragStart) lmb_drag = true;
     if (lmb_drag && !single) {
         if (rmb_down) additional->resize_thumbnails(m);
         if (lmb_down && m.x >= 0.9 * pb->size('H')) jump_scroll();
     }
     additional->cut_track();
-    if (!single) {
-        int64_t zone = view_zone();
-        if (zone != last_zone_) pb->invalidate();
-        last_zone_ = zone;
-    }
+    if (!single && dir_view.zone_changed(view_zone())) pb->invalidate();
     last_mouse = m;
 }
 
@@ -199,11 +196,12 @@ int64_t C_Vistrel::entry_at_mouse() const {
     for (int64_t i = 0; i < images.count(); ++i) {
         const Ref<C_Image>& entry = images.get(i);
         if (entry->place.height <= 0) continue;
-        rect r = offset_rect(entry->place, 0, -scroll_y);
+        rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());
         if (!contains(r, m) && !contains(additional->caption_area(r), m)) continue;
         // The tile with a corner nearest the mouse wins; on a tie the earlier one stays.
-        double d = std::min({distance(m, {r.left(), r.top()}), distance(m, {r.right(), r.top()}),
-                             distance(m, {r.left(), r.bottom()}), distance(m, {r.right(), r.bottom()})});
+        double d =
+            std::min({distance(m, {r.left(), r.top()}), distance(m, {r.right(), r.top()}),
+                      distance(m, {r.left(), r.bottom()}), distance(m, {r.right(), r.bottom()})});
         if (best < 0 || d < best_distance) {
             best_distance = d;
             best = i;
@@ -241,7 +239,8 @@ void C_Vistrel::on_mouse_up() {
             return;
         }
         // A click on a scroll button scrolls; the tile under the button stays closed.
-        if (!single && (buttons_drawn > 0 || auto_scroll) && button_under_mouse() >= 0) {
+        if (!single && (dir_view.buttons_drawn() > 0 || dir_view.gliding()) &&
+            button_under_mouse() >= 0) {
             start_button_scroll();
             return;
         }

@@ -54,6 +54,73 @@ void arrow(const Ref<C_Canvas>& canvas, const scroll_button& b) {
 
 }  // namespace
 
+bool Directory_view::collage_step(Entry_list& entries, const Layout_inputs& in, int64_t budget_ms) {
+    layout_.area_w = in.area_w;
+    layout_.area_h = in.area_h;
+    layout_.ppi = in.ppi;
+    layout_.by_dim = in.by_dim;
+    layout_.sorter = in.sorter;
+    return layout_.build_collage_step(entries, budget_ms);
+}
+
+void Directory_view::lay_out_list(Entry_list& entries, const Layout_inputs& in, bool captions,
+                                  int64_t thumb_w, int64_t thumb_h) {
+    layout_.ppi = in.ppi;
+    layout_.sorter = in.sorter;
+    layout_.layout_list(entries, captions, thumb_w, thumb_h);
+}
+
+bool Directory_view::scroll_to(double y, double view_height) {
+    double before = scroll_y_;
+    scroll_y_ = y;
+    clamp(view_height);
+    if (scroll_y_ == before) return false;
+    direction_ = scroll_y_ > before ? 1 : -1;
+    return true;
+}
+
+void Directory_view::clamp(double view_height) {
+    scroll_y_ = std::max(0.0, std::min(scroll_y_, layout_.content_height - view_height));
+}
+
+int64_t Directory_view::glide_by(double step, double view_height) {
+    double before = scroll_y_;
+    scroll_y_ += step;
+    clamp(view_height);
+    int64_t moved =
+        static_cast<int64_t>(std::llround(scroll_y_)) - static_cast<int64_t>(std::llround(before));
+    // Less than a pixel stays in the offset and adds up with the next steps.
+    if (moved == 0) return 0;
+    scroll_y_ = before + static_cast<double>(moved);
+    direction_ = moved > 0 ? 1 : -1;
+    return moved;
+}
+
+int64_t Directory_view::button_at(const point& m) const {
+    for (size_t k = 0; k < speed_table_.size(); ++k)
+        if (distance(m, point{speed_table_[k].x, speed_table_[k].y}) <= 10)
+            return static_cast<int64_t>(k);
+    return -1;
+}
+
+double Directory_view::take_glide_time(date_time now) {
+    double t = std::max(0.0, now - glide_mark_);
+    glide_mark_ = now;
+    return t;
+}
+
+double Directory_view::take_pending() {
+    double amount = pending_;
+    pending_ = 0;
+    return amount;
+}
+
+bool Directory_view::zone_changed(int64_t zone) {
+    bool changed = zone != last_zone_;
+    last_zone_ = zone;
+    return changed;
+}
+
 bool C_Vistrel::same_directory(int64_t i, int64_t j) const {
     return quovex::same_directory(*images.get(i), *images.get(j));
 }
@@ -114,12 +181,12 @@ void C_Vistrel::paint_tile_overlays(const Ref<C_Canvas>& canvas, const C_Image& 
 
 void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     if (++last_paint == 0) ++last_paint;
-    loading_allowed = true;
+    dir_view.set_loading_allowed(true);
     Str previous_caption_dir = caption_dir;
     caption_dir = Str();
     double width = view_width_px(), height = view_height_px();
     rect view{0, 0, width, height};
-    if (blit_scrolling && !pb->pending.empty()) clear_scrolled_band(canvas);
+    if (dir_view.blitting() && !pb->pending.empty()) clear_scrolled_band(canvas);
     bool ctrl = control_held(), shift = shift_held();
     double lowest = -1;  // bottom of the tiles drawn so far
     Str header_dir;
@@ -130,14 +197,14 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     for (int64_t i = 0; i < images.count(); ++i) {
         Ref<C_Image> entry = images.get(i);
         if (entry->place.height <= 0) continue;
-        rect r = offset_rect(entry->place, 0, -scroll_y);
+        rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());
         r.width = std::max(1.0, r.width);
         if (!intersects(r, view)) continue;
         Str entry_dir = directory_part(entry->file_name);
         if (caption_dir.empty()) caption_dir = File_path::without_trailing_separator(entry_dir);
         // The bands between rows only need black when the background was not cleared (a
         // scroll blit); otherwise they would cut the captions that reach below their rows.
-        if (blit_scrolling && i >= 1 && lowest >= 0 && r.top() > lowest) {
+        if (dir_view.blitting() && i >= 1 && lowest >= 0 && r.top() > lowest) {
             canvas->brush_color = C_Colors::BLACK;
             canvas->pen_color = C_Colors::BLACK;
             canvas->pen_width = 1;
@@ -195,7 +262,7 @@ rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t
     bool from_thumb = false;
     Ref<C_Bitmap> picture = tile_picture(entry, t, from_thumb);
     if (picture.is_none() && has_tile && entry.place.height > 0.1 && !entry.load_failed)
-        loading_allowed = false;  // a broken file does not hold up scrolling
+        dir_view.set_loading_allowed(false);  // a broken file does not hold up scrolling
     if (!picture.is_none()) draw_tile(canvas, t, picture);
     frame(canvas, t, kSilver, 1);
     paint_tile_overlays(canvas, entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
@@ -209,7 +276,7 @@ rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t
 void C_Vistrel::want_lookahead(int64_t first_drawn, int64_t last_drawn) {
     // The ten entries beyond the view in the direction it moves, in that order; entries not
     // laid out yet end it.
-    bool up = scroll_direction < 0 && first_drawn > 0;
+    bool up = dir_view.direction() < 0 && first_drawn > 0;
     int64_t from = up ? first_drawn - 1 : std::max<int64_t>(0, last_drawn + 1);
     for (int64_t k = 0; k < 10; ++k) {
         int64_t i = up ? from - k : from + k;
@@ -244,7 +311,7 @@ void C_Vistrel::deliver_decodes() {
             if (!entry->gif.is_none()) start_gif_timer(entry);
             continue;
         }
-        rect r = offset_rect(entry->place, 0, -scroll_y);
+        rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());
         if (entry->place.height <= 0 || !intersects(r, view)) continue;
         pb->invalidate(rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
                             native::pixels_to_points(r.width) + 4,
@@ -263,35 +330,33 @@ void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {
     canvas->units = units::POINTS;
     double w = pb->size('H'), h = pb->size('V');
     point m = mouse_in_box();
-    double content = layout.content_height;
+    double content = dir_view.content_height(), y = dir_view.scroll_y();
+    bool gliding = dir_view.gliding();
     bool side = m.x < w / 4 || m.x > w * 3 / 4;
-    if (side && content > 0 && content - scroll_y >= height - 1 && !auto_scroll) {
-        rect bar{w - 14, h * scroll_y / content, 10,
-                 h * (scroll_y + height) / content - h * scroll_y / content};
+    if (side && content > 0 && content - y >= height - 1 && !gliding) {
+        rect bar{w - 14, h * y / content, 10, h * (y + height) / content - h * y / content};
         canvas->brush_color = C_Colors::WHITE;
         canvas->pen_color = kSilver;
         canvas->pen_width = 1;
         canvas->rectangle(bar);
     }
-    speed_table.clear();
+    std::vector<scroll_button> table;
     if (h > 40 && w > 90) {
         const double xs[3] = {w / 3 - 10, w / 2, 2 * w / 3};
         const int64_t down[3] = {1, 2, 4}, up[3] = {-1, -2, -3};
-        for (int k = 0; k < 3; ++k) speed_table.push_back({xs[k], h - 14, down[k]});
-        if (scroll_y > 0)
-            for (int k = 0; k < 3; ++k) speed_table.push_back({xs[k], 14, up[k]});
+        for (int k = 0; k < 3; ++k) table.push_back({xs[k], h - 14, down[k]});
+        if (y > 0)
+            for (int k = 0; k < 3; ++k) table.push_back({xs[k], 14, up[k]});
     }
-    hovered_button = -1;
-    buttons_drawn = 0;
+    dir_view.set_buttons(table);
+    int64_t drawn = 0;
     bool fits = content <= height;
-    if (!auto_scroll && !images.empty() && !fits) {
-        for (size_t k = 0; k < speed_table.size(); ++k) {
-            const scroll_button& b = speed_table[k];
+    if (!gliding && !images.empty() && !fits) {
+        for (const scroll_button& b : table) {
             bool top = b.y<h / 4, bottom = b.y> h * 3 / 4;
             if ((top && m.y >= h / 4) || (bottom && m.y <= h * 3 / 4)) continue;
-            ++buttons_drawn;
+            ++drawn;
             bool hot = distance(m, point{b.x, b.y}) <= 10;
-            if (hot) hovered_button = static_cast<int64_t>(k);
             canvas->pen_color = kSilver;
             canvas->pen_width = 2;
             canvas->brush_color = hot ? kYellow : C_Colors::WHITE;
@@ -299,6 +364,7 @@ void C_Vistrel::paint_scroll_controls(const Ref<C_Canvas>& canvas) {
             arrow(canvas, b);
         }
     }
+    dir_view.buttons_painted(drawn);
     canvas->units = units::PIXELS;
     canvas->pen_width = 1;
 }
@@ -307,7 +373,7 @@ void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& en
                                         const rect& t) {
     Ref<C_Vistrel> w = window.lock();
     double x = t.right() + static_cast<double>(w->px(4));
-    if (w->auto_scroll) {
+    if (w->dir_view.gliding()) {
         canvas->brush_color = C_Colors::BLACK;
         canvas->pen_color = C_Colors::BLACK;
         canvas->rectangle({x - 2, t.y, w->view_width_px() - x + 2, t.height});
@@ -354,7 +420,7 @@ void C_Vistrel::release_unused() {
         if (!entry->decoded()) continue;
         if (std::llabs(last_paint - entry->paint_mark) <= kReleaseAfterPaints) continue;
         if (!single && entry->place.height > 0 &&
-            intersects(offset_rect(entry->place, 0, -scroll_y), view))
+            intersects(offset_rect(entry->place, 0, -dir_view.scroll_y()), view))
             continue;
         if (entry == current_image) current_image = Ref<C_Image>();
         images.set(i, entry->copy_entry());
@@ -371,25 +437,26 @@ void C_Vistrel::keep_within_budget() {
         int64_t bytes = entry->decoded_bytes();
         if (bytes == 0) continue;
         total += bytes;
-        bool kept = single ? std::llabs(i - current) <= 1
-                           : entry->place.height > 0 &&
-                                 intersects(offset_rect(entry->place, 0, -scroll_y), view);
+        bool kept = single
+                        ? std::llabs(i - current) <= 1
+                        : entry->place.height > 0 &&
+                              intersects(offset_rect(entry->place, 0, -dir_view.scroll_y()), view);
         if (!kept) oldest.emplace_back(entry->paint_mark, i);
     }
-    if (total <= memory_budget) return;
+    if (total <= memory_budget_) return;
     std::sort(oldest.begin(), oldest.end());
     for (const auto& [mark, i] : oldest) {
         const Ref<C_Image>& entry = images.get(i);
         total -= entry->decoded_bytes();
         if (entry == current_image) current_image = Ref<C_Image>();
         images.set(i, entry->copy_entry());
-        if (total <= memory_budget) return;
+        if (total <= memory_budget_) return;
     }
 }
 
 bool C_Vistrel::hover_select() {
     if (single) return !cur_file.empty();
-    hovered_at_ = mouse_in_box();
+    dir_view.hovered(mouse_in_box());
     int64_t best = entry_at_mouse();
     if (best >= 0 && images.get(best)->file_name != cur_file) {
         auto to_points = [](const rect& r) {
@@ -398,16 +465,16 @@ bool C_Vistrel::hover_select() {
                         native::pixels_to_points(r.height) + 4};
         };
         int64_t old = find_entry(cur_file);
-        if (old >= 0) pb->invalidate(to_points(offset_rect(images.get(old)->place, 0, -scroll_y)));
+        if (old >= 0)
+            pb->invalidate(to_points(offset_rect(images.get(old)->place, 0, -dir_view.scroll_y())));
         cur_file = images.get(best)->file_name;
-        pb->invalidate(to_points(offset_rect(images.get(best)->place, 0, -scroll_y)));
+        pb->invalidate(to_points(offset_rect(images.get(best)->place, 0, -dir_view.scroll_y())));
     }
     return !cur_file.empty();
 }
 
 void C_Vistrel::clamp_scroll() {
-    double limit = layout.content_height - view_height_px();
-    scroll_y = std::max(0.0, std::min(scroll_y, limit));
+    dir_view.clamp(view_height_px());
 }
 
 double C_Vistrel::key_scroll_px(double steps) const {
@@ -427,22 +494,15 @@ double C_Vistrel::wheel_scroll_px(double wheel) const {
 }
 
 void C_Vistrel::scroll_by(double pixels) {
-    double before = scroll_y;
     double height = view_height_px();
-    if (layout.content_height <= height) {
-        scroll_y = 0;
-    } else {
-        scroll_y -= pixels;
-        clamp_scroll();
-    }
-    if (scroll_y == before) return;
-    scroll_direction = scroll_y > before ? 1 : -1;
+    if (!dir_view.scroll_to(dir_view.scroll_y() - pixels, height)) return;
     pb->invalidate();
     int64_t current = find_entry(cur_file);
     rect view{0, 0, view_width_px(), height};
     auto visible = [&](int64_t i) {
         const Ref<C_Image>& e = images.get(i);
-        return e->place.height > 0.1 && intersects(offset_rect(e->place, 0, -scroll_y), view);
+        return e->place.height > 0.1 &&
+               intersects(offset_rect(e->place, 0, -dir_view.scroll_y()), view);
     };
     if (current >= 0 && visible(current)) return;
     for (int64_t i = 0; i < images.count(); ++i) {
@@ -454,34 +514,30 @@ void C_Vistrel::scroll_by(double pixels) {
 }
 
 int64_t C_Vistrel::button_under_mouse() const {
-    point m = mouse_in_box();
-    for (size_t k = 0; k < speed_table.size(); ++k)
-        if (distance(m, point{speed_table[k].x, speed_table[k].y}) <= 10)
-            return static_cast<int64_t>(k);
-    return -1;
+    return dir_view.button_at(mouse_in_box());
 }
 
 void C_Vistrel::stop_auto_scroll() {
     timer_2->set_enabled(false);
-    if (auto_scroll) pb->invalidate();  // buttons, indicator and the current frame come back
-    auto_scroll = false;
-    scroll_pending = 0;
+    // Buttons, indicator and the current frame come back.
+    if (dir_view.gliding()) pb->invalidate();
+    dir_view.set_gliding(false);
+    dir_view.drop_pending();
 }
 
 void C_Vistrel::start_button_scroll() {
     int64_t b = single ? -1 : button_under_mouse();
     if (b < 0) return;
-    const scroll_button& sb = speed_table[static_cast<size_t>(b)];
+    const scroll_button& sb = dir_view.buttons()[static_cast<size_t>(b)];
     point m = mouse_in_box();
-    double h = pb->size('V');
-    bool up = sb.speed < 0 && scroll_y > 0 && m.y < h / 4;
-    bool down =
-        sb.speed > 0 && layout.content_height - scroll_y > view_height_px() && m.y > h * 3 / 4;
+    double h = pb->size('V'), y = dir_view.scroll_y();
+    bool up = sb.speed < 0 && y > 0 && m.y < h / 4;
+    bool down = sb.speed > 0 && dir_view.content_height() - y > view_height_px() && m.y > h * 3 / 4;
     if (!up && !down) return;
-    if (!auto_scroll) pb->invalidate();  // buttons and indicator go while it glides
-    auto_scroll = true;
+    if (!dir_view.gliding()) pb->invalidate();  // buttons and indicator go while it glides
+    dir_view.set_gliding(true);
     if (!timer_2->enabled()) {
-        scroll_mark = now_date_time();
+        dir_view.mark_glide(now_date_time());
         timer_2->set_enabled(true);
     }
 }
@@ -489,29 +545,21 @@ void C_Vistrel::start_button_scroll() {
 bool C_Vistrel::smooth_scroll_step() {
     if (single) return false;
     int64_t b = button_under_mouse();
-    if (b < 0 && auto_scroll) return false;
-    double speed = b >= 0 ? static_cast<double>(speed_table[static_cast<size_t>(b)].speed) : 0;
-    date_time now = now_date_time();
-    double t = std::max(0.0, now - scroll_mark);  // a clock set back makes no backward step
-    scroll_mark = now;
+    if (b < 0 && dir_view.gliding()) return false;
+    double speed =
+        b >= 0 ? static_cast<double>(dir_view.buttons()[static_cast<size_t>(b)].speed) : 0;
+    double t = dir_view.take_glide_time(now_date_time());
     double step = t <= 500 ? 4 * speed * t / 16 : 4 * speed;
     // Two ticks within one millisecond make no step, but the button still holds the mouse.
     if (step == 0) return speed != 0;
-    if (std::fabs(step) > 1 && !loading_allowed)
+    if (std::fabs(step) > 1 && !dir_view.loading_allowed())
         return true;  // visible tiles still wait for pixels
-    double before = scroll_y;
-    scroll_y += step;
-    clamp_scroll();
-    auto_scroll = true;
-    int64_t moved =
-        static_cast<int64_t>(std::llround(scroll_y)) - static_cast<int64_t>(std::llround(before));
+    int64_t moved = dir_view.glide_by(step, view_height_px());
+    dir_view.set_gliding(true);
     if (moved != 0) {
-        scroll_direction = moved > 0 ? 1 : -1;
-        scroll_y = before + static_cast<double>(moved);  // whole pixels, so the blit is exact
-        blit_scrolling = true;
+        Directory_view::Blit blit(dir_view);
         pb->scroll_buffer(moved);
         pb->paint_now();
-        blit_scrolling = false;
     }
     return true;
 }
@@ -519,10 +567,7 @@ bool C_Vistrel::smooth_scroll_step() {
 void C_Vistrel::jump_scroll() {
     double h = pb->size('V');
     if (h <= 0) return;
-    double before = scroll_y;
-    scroll_y = mouse_in_box().y / h * layout.content_height;
-    clamp_scroll();
-    if (scroll_y != before) scroll_direction = scroll_y > before ? 1 : -1;
+    dir_view.scroll_to(mouse_in_box().y / h * dir_view.content_height(), view_height_px());
     pb->invalidate();
 }
 
@@ -533,7 +578,7 @@ void C_Vistrel::page_group(bool down) {
     if (i < 0) i = 0;
     auto go = [&](int64_t k) {
         cur_file = images.get(k)->file_name;
-        scroll_y = images.get(k)->place.top() - static_cast<double>(px(20));
+        dir_view.show_at(images.get(k)->place.top() - static_cast<double>(px(20)));
         clamp_scroll();
     };
     if (down) {
@@ -545,7 +590,7 @@ void C_Vistrel::page_group(bool down) {
         int64_t start = i;
         while (start > 0 && same_directory(start - 1, i)) --start;  // first of this group
         if (start == 0) {
-            scroll_y = 0;
+            dir_view.show_at(0);
         } else {
             int64_t k = start - 1;
             while (k > 0 && same_directory(k - 1, start - 1)) --k;
@@ -555,31 +600,34 @@ void C_Vistrel::page_group(bool down) {
     pb->invalidate();
 }
 
+Directory_view::Layout_inputs C_Vistrel::layout_inputs() const {
+    Directory_view::Layout_inputs in;
+    in.area_w = pb->size('H');
+    in.area_h = pb->size('V');
+    in.ppi = native::pixels_per_inch();
+    in.by_dim = additional->order == sort_by::BY_DIM;
+    in.sorter = additional;
+    return in;
+}
+
 bool C_Vistrel::layout_step(int64_t budget_ms) {
     if (additional->mode != mode_view::COLLAGE) {
-        if (layout.built < images.count()) restart_layout();
+        if (dir_view.layout().built < images.count()) restart_layout();
         return false;
     }
-    layout.area_w = pb->size('H');
-    layout.area_h = pb->size('V');
-    layout.ppi = native::pixels_per_inch();
-    layout.by_dim = additional->order == sort_by::BY_DIM;
-    layout.sorter = additional;
-    bool rows = layout.build_collage_step(images, budget_ms);
+    bool rows = dir_view.collage_step(images, layout_inputs(), budget_ms);
     if (rows) pb->invalidate();
     return rows;
 }
 
 void C_Vistrel::restart_layout(int64_t budget_ms) {
-    layout.built = 0;
+    dir_view.layout_back_to(0);
     if (additional->mode == mode_view::COLLAGE) {
         layout_step(budget_ms);
         return;
     }
-    layout.ppi = native::pixels_per_inch();
-    layout.sorter = additional;
-    layout.layout_list(images, additional->mode == mode_view::CAPTIONS, additional->thumb_w,
-                       additional->thumb_h);
+    dir_view.lay_out_list(images, layout_inputs(), additional->mode == mode_view::CAPTIONS,
+                          additional->thumb_w, additional->thumb_h);
     pb->invalidate();
 }
 
@@ -588,20 +636,20 @@ void C_Vistrel::recheck_step() {
     if (!scan_dir.empty() && names_dir != scan_dir) scan_directory(false);
     if (single && dir.empty()) return;
     // An entry that lost its place (a merge inserted it) sends the layout back to it.
-    for (int64_t i = 0; i < std::min(layout.built, images.count()); ++i) {
+    for (int64_t i = 0; i < std::min(dir_view.layout().built, images.count()); ++i) {
         if (images.get(i)->place.width <= 0 && images.get(i)->place.height <= 0) {
-            layout.built = i;
+            dir_view.layout_back_to(i);
             break;
         }
     }
-    if (layout.built < images.count()) {
+    if (dir_view.layout().built < images.count()) {
         layout_step(single ? kShortSlice : kLayoutSlice);
         return;
     }
     if (!scanning) return;
     date_time now = now_date_time();
     bool running = !scanner.is_none() && scanner->is_running();
-    if (now - rescan_time > static_cast<double>(layout.built) + 200 || running) {
+    if (now - rescan_time > static_cast<double>(dir_view.layout().built) + 200 || running) {
         int64_t before = images.count();
         scan_directory(false);
         if (images.count() != before) layout_step(single ? kShortSlice : kLayoutSlice);
@@ -614,11 +662,12 @@ void C_Vistrel::scroll_to_current() {
     if (i < 0) return;
     rect tile = images.get(i)->place;
     double height = view_height_px();
-    rect view{0, scroll_y, view_width_px(), height};
+    rect view{0, dir_view.scroll_y(), view_width_px(), height};
     if (tile.width > 0 && !intersects(tile, view)) {
-        scroll_y = tile.top();
-        if (scroll_y > 0 && tile.height < height)
-            scroll_y = std::max(0.0, tile.top() - (height - tile.height));
+        // At the bottom of the view, unless it is the first tile or taller than the view.
+        bool at_bottom = tile.top() > 0 && tile.height < height;
+        dir_view.show_at(at_bottom ? std::max(0.0, tile.top() - (height - tile.height))
+                                   : tile.top());
     }
 }
 
@@ -634,18 +683,19 @@ void C_Additional_collage::resize_thumbnails(const point& mouse) {
     int64_t i = w->find_entry(w->cur_file);
     double height = w->view_height_px();
     rect view{0, 0, w->view_width_px(), height};
-    if (i < 0 || !intersects(offset_rect(w->images.get(i)->place, 0, -w->scroll_y), view))
+    if (i < 0 ||
+        !intersects(offset_rect(w->images.get(i)->place, 0, -w->dir_view.scroll_y()), view))
         w->hover_select();
     i = w->find_entry(w->cur_file);
     if (mode == mode_view::THUMB) {
-        double offset = i >= 0 ? w->images.get(i)->place.top() - w->scroll_y : 0;
+        double offset = i >= 0 ? w->images.get(i)->place.top() - w->dir_view.scroll_y() : 0;
         w->restart_layout(C_Vistrel::kShortSlice);
-        if (i >= 0) w->scroll_y = w->images.get(i)->place.top() - offset;
+        if (i >= 0) w->dir_view.show_at(w->images.get(i)->place.top() - offset);
         w->clamp_scroll();
     } else {
-        w->layout.collage_scale =
+        w->dir_view.set_collage_scale(
             w->control_held() ? 1.0
-                              : std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0));
+                              : std::max(0.2, std::min(2.0, static_cast<double>(thumb_h) / 192.0)));
         w->restart_layout(C_Vistrel::kShortSlice);
     }
     w->pb->invalidate();

@@ -178,7 +178,7 @@ rect C_Additional_collage::cut_source_rect(int64_t image_w, int64_t image_h) con
     if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
     double left = static_cast<double>(w->px(r.x)), top = static_cast<double>(w->px(r.y));
     rect pixels = {left, top, w->px(r.right()) - left, w->px(r.bottom()) - top};
-    const rect& shown = w->image_rect;
+    const rect& shown = w->single_view.image_rect();
     rect cut = intersection(pixels, shown);
     double k = image_w > 0 ? shown.width / static_cast<double>(image_w) : 0;
     if (cut.empty() || !(k > 0)) return {};

@@ -50,8 +50,8 @@ void C_Vistrel::drop_entry(const Ref<C_Image>& entry) {
     if (i >= 0) {
         images.remove(i, 1);
         // The layout continues from the gap: the entries after it move up into its place.
-        layout.built = i;
-        if (i < images.count()) layout.cur_rect = images.get(i)->place;
+        dir_view.layout_from(
+            i, i < images.count() ? images.get(i)->place : dir_view.layout().cur_rect);
         if (additional->mode == mode_view::COLLAGE) {
             layout_step();
         } else {

@@ -185,7 +185,13 @@ bool C_Vistrel::window_command(const Str& key) {
         return true;
     }
     if (key == "SCALE_I" || key == "SCALE_D" || key == "SCALE_R") {
-        scale = key == "SCALE_I" ? scale * 1.1 : key == "SCALE_D" ? scale / 1.1 : 1.0;
+        if (key == "SCALE_I") {
+            single_view.zoom_in();
+        } else if (key == "SCALE_D") {
+            single_view.zoom_out();
+        } else {
+            single_view.reset_zoom();
+        }
         pb->invalidate();
     } else if (key == "INVERSE") {
         if (single) toggle_invert();
@@ -226,8 +232,8 @@ void C_Additional_collage::command(const Str& key) {
         mode = v.mode;
         // Places of the old mode would mislead the new layout and the lazy loader.
         for (const auto& e : w->images) e->place = rect{};
-        w->layout.reset();
-        w->scroll_y = 0;
+        w->dir_view.reset_layout();
+        w->dir_view.show_at(0);
         w->restart_layout();
         w->pb->invalidate();
         save_settings();

@@ -70,34 +70,40 @@ Ref<C_Bitmap> C_Vistrel::transformed(C_Image& entry, const Ref<C_Bitmap>& source
     return b;
 }
 
-rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
-    double u = view_width_px(), h = view_height_px();
-    point m;
-    bool inside = mouse_in_inner_area(&m);
-    double edge = static_cast<double>(px(25));
-    bool ctrl = control_held();
+rect Single_view::place(int64_t image_w, int64_t image_h, const Surroundings& s) {
+    double u = s.view_w, h = s.view_h;
     double bw = static_cast<double>(image_w), bh = static_cast<double>(image_h);
-    if (inside && (bw * scale >= u || bh * scale >= h) && !ctrl) {
-        fitted = false;
-        double w = std::trunc(bw * scale), hh = std::trunc(bh * scale);
-        double e = 5 * edge;
+    if (s.mouse_inside && (bw * scale_ >= u || bh * scale_ >= h) && !s.ctrl) {
+        fitted_ = false;
+        double w = std::trunc(bw * scale_), hh = std::trunc(bh * scale_);
+        double e = 5 * s.edge;
         // A mouse e pixels from an edge shows that edge of the image, linearly in between.
         auto pan = [e](double mouse, double view, double size) {
             if (size <= view) return (view - size) / 2;
             double at = view - 2 * e != 0 ? (mouse - e) * (view - size) / (view - 2 * e) : 0;
             return std::clamp(at, view - size, 0.0);
         };
-        return {pan(m.x, u, w), pan(m.y, h, hh), w, hh};
+        return {pan(s.mouse.x, u, w), pan(s.mouse.y, h, hh), w, hh};
     }
-    fitted = true;
+    fitted_ = true;
     double f = 1;
-    if (bw > u || bh > h || scale > 1 || ctrl) f = std::min(u / bw, h / bh);
-    if (scale != 1 && inside && !ctrl) f = scale;
+    if (bw > u || bh > h || scale_ > 1 || s.ctrl) f = std::min(u / bw, h / bh);
+    if (scale_ != 1 && s.mouse_inside && !s.ctrl) f = scale_;
     double w = std::trunc(bw * f), hh = std::trunc(bh * f);
     rect r{(u - w) / 2, (h - hh) / 2, w, hh};
-    double thin = static_cast<double>(px(8));
-    if (ctrl && w > 3 * thin && hh > 3 * thin) r = inflate(r, -thin, -thin);
+    if (s.ctrl && w > 3 * s.thin && hh > 3 * s.thin) r = inflate(r, -s.thin, -s.thin);
     return r;
+}
+
+rect C_Vistrel::single_placement(int64_t image_w, int64_t image_h) {
+    Single_view::Surroundings s;
+    s.view_w = view_width_px();
+    s.view_h = view_height_px();
+    s.mouse_inside = mouse_in_inner_area(&s.mouse);
+    s.ctrl = control_held();
+    s.edge = static_cast<double>(px(25));
+    s.thin = static_cast<double>(px(8));
+    return single_view.place(image_w, image_h, s);
 }
 
 void C_Vistrel::fitted_box(const C_Image& entry, int64_t& box_width, int64_t& box_height) {
@@ -164,8 +170,8 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
             double fit_h = static_cast<double>(turned ? box_w : box_h);
             if (r.width > fit_w + 1 || r.height > fit_h + 1) decoder->want_full(*entry);
             if (!entry->thumb.is_none()) {
-                image_rect = r;
-                draw_scaled(canvas, transformed(*entry, entry->thumb), image_rect, u, h);
+                single_view.drawn_at(r);
+                draw_scaled(canvas, transformed(*entry, entry->thumb), r, u, h);
             }
             entry->paint_mark = last_paint;
         }
@@ -175,8 +181,9 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
     Ref<C_Bitmap> b = entry->gif.is_none() ? entry->bitmap : entry->gif->frame_bitmap();
     if (b.is_none() || b->width() <= 0 || b->height() <= 0) return;
     b = transformed(*entry, b);
-    image_rect = single_placement(b->width(), b->height());
-    draw_scaled(canvas, b, image_rect, u, h);
+    rect r = single_placement(b->width(), b->height());
+    single_view.drawn_at(r);
+    draw_scaled(canvas, b, r, u, h);
     entry->paint_mark = last_paint;
     if (!in_memory) want_neighbours(entry);
 }
@@ -199,8 +206,8 @@ void C_Vistrel::zoom_step(double x) {
         slideshow_interval = x >= 0 ? slideshow_interval * 1.1 : slideshow_interval / 1.1;
         return;
     }
-    if (x < 0) scale *= 1.1;
-    if (x > 0) scale /= 1.1;
+    if (x < 0) single_view.zoom_in();
+    if (x > 0) single_view.zoom_out();
     pb->invalidate();
 }
 
@@ -314,7 +321,7 @@ void C_Vistrel::enter_single() {
     slideshow = false;
     single = true;
     stop_auto_scroll();
-    scale = 1.0;
+    single_view.reset_zoom();
     show_image(entry);
     start_gif_timer(entry);
     pb->invalidate();
@@ -327,7 +334,7 @@ void C_Vistrel::enter_directory_view() {
     timer_gif->set_enabled(false);
     if (caption_dir.empty()) caption_dir = dir;
     refresh_caption_directory();
-    if (layout.built < images.count()) layout_step();
+    if (dir_view.layout().built < images.count()) layout_step();
     scroll_to_current();
     tick_start();
     pb->invalidate();

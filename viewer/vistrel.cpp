@@ -100,7 +100,8 @@ void C_Vistrel::size_for_start() {
         native::Screen_rect area = native::work_area(0);
         if (area.width > 0 && area.height > 0) {
             resize_to(sizing::SIZE_AS_IS, area.width * 3 / 4, area.height * 3 / 4);
-            move_to(positioning::CENTER_ON_SCREEN, area.x + area.width / 8, area.y + area.height / 8);
+            move_to(positioning::CENTER_ON_SCREEN, area.x + area.width / 8,
+                    area.y + area.height / 8);
         }
     }
     restore_placement();
@@ -188,9 +189,8 @@ void C_Vistrel::open_file(const Str& path) {
         images.add(entry);
         index = images.count() - 1;
     }
-    layout.built = index;
-    layout.cur_rect = index > 0 ? images.get(index - 1)->place : rect{};
-    layout.content_height = 0;
+    dir_view.layout_from(index, index > 0 ? images.get(index - 1)->place : rect{});
+    dir_view.forget_content_height();
     Ref<C_Image> entry = images.get(index);
     if (entry->file_size == 0) probe_image(*entry, 0, 0);  // the caption shows the file's size
     prepare_for_view(*entry);
@@ -199,7 +199,7 @@ void C_Vistrel::open_file(const Str& path) {
     show_image(entry);
     single = true;
     stop_auto_scroll();
-    scale = 1.0;
+    single_view.reset_zoom();
     pb->invalidate();
     start_gif_timer(entry);
     if (images.count() <= 1) tick_start();
@@ -208,7 +208,8 @@ void C_Vistrel::open_file(const Str& path) {
 void C_Vistrel::show_image(const Ref<C_Image>& entry) {
     if (entry.is_none()) return;
     cur_file = entry->file_name;
-    additional->set_caption(image_caption(base_caption, entry->file_name, entry->width, entry->height, entry->file_size));
+    additional->set_caption(image_caption(base_caption, entry->file_name, entry->width,
+                                          entry->height, entry->file_size));
 }
 
 void C_Vistrel::open_directory(const Str& path) {
@@ -232,10 +233,29 @@ void C_Vistrel::forget_list() {
     if (decoder) decoder->cancel_all();
     names_dir = Str();
     caption_dir = Str();
-    scroll_y = 0;
-    layout.reset();
+    dir_view.show_at(0);
+    dir_view.reset_layout();
     images.clear();
     current_image = Ref<C_Image>();
+}
+
+void C_Vistrel::adopt_list(const Entry_list& entries, const Str& directory) {
+    forget_list();
+    dir = directory;
+    scan_dir = directory;
+    names_dir = directory;  // listed already: the tick does not list it again
+    double bottom = 0;
+    int64_t built = 0;
+    for (const Ref<C_Image>& entry : entries) {
+        bool placed = entry->place.width > 0 || entry->place.height > 0;
+        if (placed && built == images.count()) {
+            built = images.count() + 1;
+            bottom = std::max(bottom, entry->place.bottom());
+        }
+        images.add(entry);
+    }
+    dir_view.adopt_layout(built, bottom);
+    pb->invalidate();
 }
 
 Ref<C_Image> C_Vistrel::get_current_image() {
@@ -283,7 +303,8 @@ void C_Vistrel::refresh_caption_directory() {
     if (single) return;  // the single image shows its own caption
     // The directory of the first tile in view names the caption; `dir` before anything is drawn.
     const Str& shown = caption_dir.empty() ? dir : caption_dir;
-    additional->set_caption(directory_caption(base_caption, shown, tr(Txt::Vistrel_files), images.count()));
+    additional->set_caption(
+        directory_caption(base_caption, shown, tr(Txt::Vistrel_files), images.count()));
 }
 
 void C_Vistrel::save_placement() {
@@ -301,14 +322,16 @@ void C_Vistrel::restore_placement() {
 void C_Vistrel::on_resize() {
     save_placement();
     for (const auto& entry : images) entry->place = rect{};
-    scroll_y = 0;
-    layout.reset();
+    dir_view.show_at(0);
+    dir_view.reset_layout();
     restart_layout(kShortSlice);  // a window being resized sends many of these
     pb->invalidate();
     C_Form::on_resize();
 }
 
-void C_Vistrel::on_moved() { save_placement(); }
+void C_Vistrel::on_moved() {
+    save_placement();
+}
 
 void C_Vistrel::on_shown() {
     if (!placement_loading) {
@@ -322,11 +345,7 @@ void C_Vistrel::on_timer() {
         gif_tick();
         return;
     }
-    if (scroll_pending != 0) {
-        double amount = scroll_pending;
-        scroll_pending = 0;
-        scroll_by(amount);
-    }
+    if (dir_view.pending() != 0) scroll_by(dir_view.take_pending());
     if (tick_busy) return;
     tick_busy = true;
     struct Clear_busy {
@@ -347,17 +366,18 @@ void C_Vistrel::on_timer() {
         }
         return;
     }
-    if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time())) pb->invalidate();
+    if (cur_file.empty() && dir.empty() && advance_hint(additional->hint, now_date_time()))
+        pb->invalidate();
     if (slideshow_step()) return;
     recheck_step();
     start_button_scroll();
     tick_start();
     point m = mouse_in_box();
     bool outside = m.x < 0 || m.y < 0 || m.x > pb->size('H') || m.y > pb->size('V');
-    if (single && !fitted && outside) pb->invalidate();
-    double idle_ms = now_date_time() - last_hover;
-    if (idle_ms > 200 && moved_since_hover() && !lmb_down && !rmb_down && !lmb_drag &&
-        !auto_scroll && !single)
+    if (single && !single_view.fitted() && outside) pb->invalidate();
+    double idle_ms = now_date_time() - dir_view.last_hover();
+    if (idle_ms > 200 && dir_view.moved_since_hover(m) && !lmb_down && !rmb_down && !lmb_drag &&
+        !dir_view.gliding() && !single)
         hover_select();
 }
 
@@ -365,7 +385,7 @@ void C_Vistrel::on_paint() {
     Ref<C_Canvas> canvas = pb->canvas;
     if (canvas.is_none()) return;
     canvas->units = units::PIXELS;
-    if (!blit_scrolling) {
+    if (!dir_view.blitting()) {
         canvas->brush_style = brush_style::SOLID_BRUSH;
         canvas->brush_color = C_Colors::BLACK;
         canvas->clear();
@@ -383,14 +403,20 @@ void C_Vistrel::on_paint() {
     keep_within_budget();
     if (images.empty() && cur_file.empty())
         paint_empty(canvas, pb->size('H'), pb->size('V'),
-                    empty_window_lines(additional->version_label, native::system_name(), additional->hint,
-                                       foreground));
+                    empty_window_lines(additional->version_label, native::system_name(),
+                                       additional->hint, foreground));
     additional->paint_overlay(canvas);
 }
 
-int64_t C_Vistrel::px(double points) const { return native::points_to_pixels(points); }
-double C_Vistrel::view_width_px() const { return static_cast<double>(px(pb->size('H'))); }
-double C_Vistrel::view_height_px() const { return static_cast<double>(px(pb->size('V'))); }
+int64_t C_Vistrel::px(double points) const {
+    return native::points_to_pixels(points);
+}
+double C_Vistrel::view_width_px() const {
+    return static_cast<double>(px(pb->size('H')));
+}
+double C_Vistrel::view_height_px() const {
+    return static_cast<double>(px(pb->size('V')));
+}
 
 point C_Vistrel::mouse_in_box() const {
     native::Point m = native::mouse_position(native_id);
@@ -406,7 +432,11 @@ bool C_Vistrel::mouse_in_inner_area(point* at) const {
     return m.x >= edge && m.y >= edge && m.x <= u - edge && m.y <= h - edge;
 }
 
-bool C_Vistrel::control_held() const { return native::held_keys().ctrl; }
-bool C_Vistrel::shift_held() const { return native::held_keys().shift; }
+bool C_Vistrel::control_held() const {
+    return native::held_keys().ctrl;
+}
+bool C_Vistrel::shift_held() const {
+    return native::held_keys().shift;
+}
 
 }  // namespace quovex

@@ -1,13 +1,14 @@
 #pragma once
 // The main window: one paint box that every view draws into, three timers, the command line
 // and dropped files, opening a file or a directory, the caption and the persisted settings.
-// The views, the keys and the mouse gestures are methods of this window too; their code lives
-// in single_view.cpp, directory_view.cpp, commands.cpp and menus.cpp.
+// Each view keeps its own state in an object of its own (Single_view: zoom, placement; and
+// Directory_view: layout, scroll offset, buttons, glide, hover); the window draws, handles the keys
+// and the mouse and drives them. That code lives in single_view.cpp, directory_view.cpp,
+// commands.cpp and menus.cpp.
 
 #include <cstdint>
 #include <memory>
 
-#include "browse/collage_layout.h"
 #include "browse/entry_decoding.h"
 #include "browse/entry_list.h"
 #include "browse/rescan_dir.h"
@@ -24,15 +25,11 @@
 #include "runtime/date_time.h"
 #include "runtime/dyn_array.h"
 #include "viewer/additional_collage.h"
+#include "viewer/directory_view.h"
 #include "viewer/empty_window.h"
+#include "viewer/single_view.h"
 
 namespace quovex {
-
-// One scroll button of the directory views, in points; positive speeds scroll down.
-struct scroll_button {
-    double x = 0, y = 0;
-    int64_t speed = 0;
-};
 
 class C_Vistrel : public Zant_class<C_Vistrel, C_Form>, public Move_host, public Editor_host {
 public:
@@ -60,7 +57,6 @@ public:
     Str cur_file;
     Entry_list images;  // the directory list, in display order
     date_time rescan_time = 0;
-    date_time scroll_mark = 0;
     Ref<C_Rescan_dir> scanner;
     Str names_dir;  // the directory whose listing was last merged
     // Several files or folders given at once (command line, a drop, another launch): they are
@@ -68,18 +64,12 @@ public:
     // for as long as that stays the folder shown.
     DynAStr given_paths;
     Str given_list_dir;
-    // The collage layout's state: built, content_height, cur_rect, collage_scale, row_first.
-    Collage_layout layout;
     bool single = false;
-    double scale = 1.0;
-    rect image_rect;  // where the single image was last drawn (pixels)
-    bool fitted = false;
+    // The zoom and where the single image was last drawn.
+    Single_view single_view;
     int64_t last_paint = 0;
     bool scanning = false;
-    double scroll_y = 0;
     Str caption_dir;
-    std::vector<scroll_button> speed_table;
-    date_time last_hover = 0;
     point press_point, last_mouse;  // points, relative to the paint box
     bool placement_loading = true;
     bool closing = false;
@@ -87,20 +77,12 @@ public:
     bool lmb_drag = false, lmb_down = false, rmb_down = false, rmb_wheel = false;
     bool exit_flash = false;  // the closing flash: nothing but black is drawn
     bool exit_armed = false;
-    double scroll_pending = 0;  // pixels the next TIMER_2 event scrolls (positive: up)
     bool slideshow = false;
     double slideshow_interval = 1000.0;
     date_time slideshow_started = 0;
     double transparency = 0.0;
-    // Directory views.
-    bool loading_allowed = false;
-    bool auto_scroll = false;
-    bool blit_scrolling = false;
-    int64_t hovered_button = -1;
-    int64_t buttons_drawn = 0;
-    // The direction the view last moved: -1 up, +1 down; the look-ahead goes that way.
-    int64_t scroll_direction = 1;
-    int64_t memory_budget = kMemoryBudget;
+    // The directory views' layout, scroll offset, buttons, glide and hover.
+    Directory_view dir_view;
     // Decoding runs on worker threads; views ask it for pixels and it installs them.
     std::unique_ptr<Entry_decoder> decoder;
 
@@ -134,6 +116,13 @@ public:
     void tick_stop() { timer_1->set_enabled(false); }
     // Empties the list and every state that belongs to it.
     void forget_list();
+    // Shows `entries` as the listing of `directory`, for a list made elsewhere than by reading
+    // a directory (a tool, a test): entries that come with their places count as laid out, and
+    // the layout goes on from the first one without.
+    void adopt_list(const Entry_list& entries, const Str& directory);
+    // Lowers the decoded pixels the window holds at most (bytes).
+    void limit_memory(int64_t bytes) { memory_budget_ = bytes; }
+    int64_t memory_budget() const { return memory_budget_; }
     // Lists the directory afresh (F5).
     void refresh();
 
@@ -184,7 +173,7 @@ public:
 
     // --- the single image (single_view.cpp) ----------------------------------------------------
     void paint_single(const Ref<C_Canvas>& canvas);
-    // Where the image goes for the current mouse, keys and scale; sets `fitted`.
+    // Where the image goes for the current mouse, keys and zoom.
     rect single_placement(int64_t image_w, int64_t image_h);
     // Applies the entry's pending rotation, mirrors and inversion to its own bitmap (once per
     // change); a GIF frame is transformed as it is drawn.
@@ -233,11 +222,11 @@ public:
     // Ctrl: the picture's sizes (and the thumbnail's, when one is drawn); Shift: the file name.
     void paint_tile_overlays(const Ref<C_Canvas>& canvas, const C_Image& entry, const rect& t,
                              bool show_sizes, bool show_name, const Ref<C_Bitmap>& thumb);
-    // The scroll indicator and the scroll buttons, in points; fills speed_table.
+    // The scroll indicator and the scroll buttons, in points.
     void paint_scroll_controls(const Ref<C_Canvas>& canvas);
     // Entries not drawn for a while are replaced by copies without decoded images.
     void release_unused();
-    // Then, over memory_budget, the least recently drawn give theirs back too (never the
+    // Then, over the memory budget, the least recently drawn give theirs back too (never the
     // shown image, its neighbours or a visible tile).
     void keep_within_budget();
     // Asks for the tiles after the last one drawn (before the first, scrolling up).
@@ -266,6 +255,8 @@ public:
     // Slices of the collage: the full half second on the tick of a directory view, short ones
     // where the user is doing something else (a single image, a drag, resizing the window).
     static constexpr int64_t kLayoutSlice = 500, kShortSlice = 30;
+    // What the layout reads from the window: the view, the density, the order.
+    Directory_view::Layout_inputs layout_inputs() const;
     // Lays the list out afresh in the current mode (the collage continues on the tick).
     void restart_layout(int64_t budget_ms = kLayoutSlice);
     // One layout slice; true when rows were added.
@@ -309,10 +300,7 @@ private:
     int64_t view_zone() const;
     void mirror_as_seen(bool horizontal);
     void queue_scroll(double pixels);
-    // A mouse resting where it last selected selects nothing again: the keys' choice stands.
-    bool moved_since_hover() const { return distance(mouse_in_box(), hovered_at_) > 1; }
-    point hovered_at_{-1e9, -1e9};
-    int64_t last_zone_ = -1;
+    int64_t memory_budget_ = kMemoryBudget;
 };
 
 }  // namespace quovex

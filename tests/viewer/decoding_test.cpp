@@ -34,8 +34,9 @@ protected:
         open_with({});
         pool().pause();
         window->open_directory(Str(dir.path("f")));
-        ASSERT_TRUE(tick_until(
-            [&] { return window->images.count() == count && window->layout.built == count; }));
+        ASSERT_TRUE(tick_until([&] {
+            return window->images.count() == count && window->dir_view.layout().built == count;
+        }));
     }
     Decode_pool& pool() { return window->decoder->pool(); }
     std::string name(int64_t i) { return window->images.get(i)->file_name.text(); }
@@ -124,7 +125,7 @@ TEST_F(Decoding, TheEmbeddedThumbnailShowsFirstAndTheRealDecodeReplacesIt) {
     open_with({});
     pool().pause();
     window->open_directory(Str(dir.path("c")));
-    ASSERT_TRUE(tick_until([&] { return window->layout.built == 3; }));
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 3; }));
     window->pb->paint_now();  // asks for the quick looks only
     pool().resume();
     ASSERT_TRUE(pool().wait_idle(10000));
@@ -158,7 +159,7 @@ TEST_F(Decoding, ASecondVisitPaintsFromTheSharedThumbnailCache) {
     std::vector<std::string> photos;
     for (const char* n : {"v/a.jpg", "v/b.jpg", "v/c.jpg"}) photos.push_back(camera_photo(n, ""));
     open_with({dir.path("v")});
-    ASSERT_TRUE(tick_until([&] { return window->layout.built == 3; }));
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 3; }));
     settle();
     window->destroy();
     // The thumbnails are where every program looks for them.
@@ -181,7 +182,7 @@ TEST_F(Decoding, ASecondVisitPaintsFromTheSharedThumbnailCache) {
         ASSERT_EQ(::utime(photo.c_str(), &same), 0);
     }
     open_with({dir.path("v")});
-    ASSERT_TRUE(tick_until([&] { return window->layout.built == 3; }));
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 3; }));
     settle();
     for (const auto& e : window->images) {
         EXPECT_FALSE(e->load_failed) << e->file_name.text();
@@ -194,6 +195,7 @@ TEST_F(Decoding, OverTheMemoryBudgetTheLeastRecentlyDrawnGiveTheirPixelsBackFirs
     pool().pause();  // nothing here is to be decoded
     // Five tiles in view, eight far below, each holding 100 × 100 pixels.
     double y = 0;
+    Entry_list entries;
     for (int i = 0; i < 13; ++i) {
         auto e = C_Image::create();
         e->file_name = Str("/d/" + std::to_string(100 + i) + ".jpg");
@@ -201,15 +203,14 @@ TEST_F(Decoding, OverTheMemoryBudgetTheLeastRecentlyDrawnGiveTheirPixelsBackFirs
         e->place = {0, i < 5 ? y : 5000 + y, 100, 100};
         y += 100;
         e->bitmap = C_Bitmap::new_bitmap(32, 100, 100);
-        window->images.add(e);
+        entries.add(e);
     }
-    window->layout.built = 13;
-    window->layout.content_height = 7000;
+    show_entries(entries, "/d");
     window->pb->paint_now();
     // The ones below were drawn long ago, in this order of age.
     for (int i = 5; i < 13; ++i) window->images.get(i)->paint_mark = window->last_paint - 40 + i;
     const int64_t tile = 100 * 100 * 4;
-    window->memory_budget = 8 * tile;  // the five in view and three more
+    window->limit_memory(8 * tile);  // the five in view and three more
     window->pb->invalidate();
     window->pb->paint_now();
     int64_t total = 0;
@@ -218,7 +219,7 @@ TEST_F(Decoding, OverTheMemoryBudgetTheLeastRecentlyDrawnGiveTheirPixelsBackFirs
         bool kept = i < 5 || i >= 10;  // the visible ones and the three drawn most recently
         EXPECT_EQ(window->images.get(i)->decoded(), kept) << i;
     }
-    EXPECT_LE(total, window->memory_budget);
+    EXPECT_LE(total, window->memory_budget());
     pool().resume();
 }
 
@@ -237,7 +238,7 @@ TEST_F(Decoding, DownShowsTheNextPhotoFromItsPreloadWithoutWaiting) {
     key(vk::DOWN);
     window->pb->paint_now();
     EXPECT_EQ(window->cur_file, next->file_name);
-    EXPECT_EQ(window->image_rect.width, 266);
+    EXPECT_EQ(window->single_view.image_rect().width, 266);
     EXPECT_NE(window->pb->buffer->pixel(150, 100) & 0xFFFFFF, 0);
     pool().resume();
 }

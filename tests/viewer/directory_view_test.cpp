@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "formats/jpeg.h"
-#include "runtime/config.h"
 #include "framework/colors.h"
+#include "runtime/config.h"
 #include "viewer/window_driver.h"
 
 namespace quovex {
@@ -20,6 +20,7 @@ protected:
     // Entries with known sizes and places, one column of 100-pixel tiles per directory.
     void add_entries(std::initializer_list<const char*> names, double tile = 100) {
         double y = 0;
+        Entry_list entries;
         for (const char* name : names) {
             auto e = C_Image::create();
             e->file_name = name;
@@ -27,12 +28,20 @@ protected:
             e->height = e->shown_height = 100;
             e->place = {0, y, tile, tile};
             y += tile;
-            window->images.add(e);
+            entries.add(e);
         }
-        window->layout.built = window->images.count();
-        window->layout.content_height = y;
-        window->dir = "/d";
-        window->scan_dir = "/d";
+        show_entries(entries, "/d");
+    }
+
+    // With the mouse at the bottom the three buttons down are drawn; a click on the middle one.
+    void click_middle_scroll_button() {
+        move_to(u() / 2, h() - 5);
+        window->pb->paint_now();
+        ASSERT_EQ(window->dir_view.buttons_drawn(), 3);
+        const scroll_button& b = window->dir_view.buttons()[1];
+        double x = native::points_to_pixels(b.x), y = native::points_to_pixels(b.y);
+        mouse(event::MOUSE_DOWN, x, y, button::LMB);
+        mouse(event::MOUSE_UP, x, y, button::LMB);
     }
 };
 
@@ -46,7 +55,8 @@ TEST(DrawTile, CropsToTheTileUnlessTheAspectIsWithinTenPercent) {
         {100, 1000, {0, 450, 100, 100}},
         {200, 200, {0, 0, 200, 200}},
     };
-    for (const auto& c : cases) EXPECT_EQ(tile_source({0, 0, 100, 100}, c.bw, c.bh), c.expected) << c.bw;
+    for (const auto& c : cases)
+        EXPECT_EQ(tile_source({0, 0, 100, 100}, c.bw, c.bh), c.expected) << c.bw;
 }
 
 TEST_F(DirectoryView, ACroppedTileIsFilledFromTheImageCentre) {
@@ -64,9 +74,8 @@ TEST_F(DirectoryView, ACroppedTileIsFilledFromTheImageCentre) {
 TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
     for (int i = 0; i < 12; ++i) png("f/p" + std::to_string(10 + i) + ".png", 64 + 8 * i, 48);
     open_with({dir.path("f")});
-    ASSERT_TRUE(tick_until([&] {
-        return window->images.count() == 12 && window->layout.built == 12;
-    }));
+    ASSERT_TRUE(tick_until(
+        [&] { return window->images.count() == 12 && window->dir_view.layout().built == 12; }));
     EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("f") + " [files:12]");
     for (const auto& e : window->images) EXPECT_GT(e->place.width, 0) << e->file_name.text();
     // Each paint asks the workers for what it draws and for the ten entries beyond it; what
@@ -76,7 +85,8 @@ TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
     for (const auto& e : window->images) EXPECT_FALSE(e->bitmap.is_none() && e->thumb.is_none());
     // The tiles are in the buffer: the first tile's middle is not the black background.
     const rect& p = window->images.get(0)->place;
-    EXPECT_NE(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2), static_cast<int64_t>(p.y + p.height / 2)),
+    EXPECT_NE(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2),
+                                        static_cast<int64_t>(p.y + p.height / 2)),
               C_Colors::BLACK);
 }
 
@@ -84,13 +94,15 @@ TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
     png("b/a.png", 30, 20);
     dir.write("b/b.png", "not a png at all");
     open_with({dir.path("b")});
-    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    ASSERT_TRUE(tick_until(
+        [&] { return window->images.count() == 2 && window->dir_view.layout().built == 2; }));
     settle();
     window->pb->paint_now();
     EXPECT_TRUE(window->images.get(1)->load_failed);
-    EXPECT_TRUE(window->loading_allowed);  // smooth scrolling is not held back by it
+    EXPECT_TRUE(window->dir_view.loading_allowed());  // smooth scrolling is not held back by it
     const rect& p = window->images.get(1)->place;
-    EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2), static_cast<int64_t>(p.y + p.height / 2)),
+    EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2),
+                                        static_cast<int64_t>(p.y + p.height / 2)),
               C_Colors::BLACK);
 }
 
@@ -107,7 +119,8 @@ TEST_F(DirectoryView, AFolderOfDamagedFilesIsShownInEveryViewWithoutHarm) {
         return out;
     };
     int count = 0;
-    for (const char* ext : {".jpg", ".png", ".gif", ".bmp", ".webp", ".tga", ".psd", ".pcx", ".ico"}) {
+    for (const char* ext :
+         {".jpg", ".png", ".gif", ".bmp", ".webp", ".tga", ".psd", ".pcx", ".ico"}) {
         dir.write("bad/noise" + std::string(ext), noise(300));
         dir.write("bad/empty" + std::string(ext), "");
         count += 2;
@@ -116,10 +129,11 @@ TEST_F(DirectoryView, AFolderOfDamagedFilesIsShownInEveryViewWithoutHarm) {
     dir.write("bad/cut.jpg", jpeg_bytes.substr(0, jpeg_bytes.size() / 2));
     count += 2;
     open_with({dir.path("bad")});
-    ASSERT_TRUE(tick_until([&] { return window->images.count() == count && window->layout.built == count; }));
+    ASSERT_TRUE(tick_until([&] {
+        return window->images.count() == count && window->dir_view.layout().built == count;
+    }));
     for (const char* view : {"VIEW_THUM", "VIEW_TEXT", "VIEW_COLL"}) {
-        window->item_name = view;
-        window->deliver(event::MENU, Ref<C_Control>());
+        choose(view);
         for (int i = 0; i < 3; ++i) {
             window->pb->invalidate();
             window->pb->paint_now();
@@ -127,9 +141,9 @@ TEST_F(DirectoryView, AFolderOfDamagedFilesIsShownInEveryViewWithoutHarm) {
         }
         settle();  // the workers have tried every file
         window->pb->paint_now();
-        EXPECT_TRUE(window->loading_allowed) << view;
+        EXPECT_TRUE(window->dir_view.loading_allowed()) << view;
     }
-    window->cur_file = window->images.get(0)->file_name;
+    select(window->images.get(0)->file_name);
     key(vk::RETURN);
     ASSERT_TRUE(window->single);
     for (int i = 0; i < count; ++i) {
@@ -167,24 +181,23 @@ TEST_F(DirectoryView, ATilesShownSizeIsTheCollageProbesWhicheverViewReadTheHeade
         C_Config::open_for_write("Vistrel", area::USER, "Main")->write_int("Mode", c.first_mode);
         open_with({c.opened ? dir.path(c.opened) : dir.path("c")});
         ASSERT_TRUE(tick_until([&] {
-            return window->images.count() == 6 && window->layout.built == 6;
+            return window->images.count() == 6 && window->dir_view.layout().built == 6;
         })) << c.what;
         for (int i = 0; i < 3; ++i) window->pb->paint_now();  // the first view reads what it draws
         if (c.opened) {
             key(vk::RETURN);
         } else {
-            window->item_name = "VIEW_COLL";
-            window->on_menu();
+            choose("VIEW_COLL");
         }
         ASSERT_FALSE(window->single) << c.what;
-        ASSERT_TRUE(tick_until([&] { return window->layout.built == 6; })) << c.what;
+        ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 6; })) << c.what;
         for (const auto& e : window->images)
             EXPECT_EQ((std::pair<int64_t, int64_t>{e->shown_width, e->shown_height}),
                       expected_shown(*e))
                 << c.what << ": " << e->file_name.text();
         // The same list gives the same collage, however it was first seen.
-        if (collage_height < 0) collage_height = window->layout.content_height;
-        EXPECT_DOUBLE_EQ(window->layout.content_height, collage_height) << c.what;
+        if (collage_height < 0) collage_height = window->dir_view.layout().content_height;
+        EXPECT_DOUBLE_EQ(window->dir_view.layout().content_height, collage_height) << c.what;
     }
     EXPECT_LT(collage_height, 700);  // two rows, not a row for each photo
 }
@@ -198,7 +211,8 @@ TEST_F(DirectoryView, ThumbnailsOfLargePhotosAreDecodedReduced) {
     // The thumbnail view from the start: its list is placed without reading any file.
     C_Config::open_for_write("Vistrel", area::USER, "Main")->write_int("Mode", 1);
     open_with({dir.path("t")});
-    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    ASSERT_TRUE(tick_until(
+        [&] { return window->images.count() == 2 && window->dir_view.layout().built == 2; }));
     settle();
     for (const auto& e : window->images) {
         EXPECT_EQ(e->width, 1600);
@@ -213,19 +227,17 @@ TEST_F(DirectoryView, ThumbnailAndCaptionViewsLayOutInOneColumn) {
     png("g/b.png", 10, 10);
     open_with({dir.path("g")});
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
-    window->item_name = "VIEW_THUM";
-    window->deliver(event::MENU, Ref<C_Control>());
+    choose("VIEW_THUM");
     EXPECT_EQ(window->additional->mode, mode_view::THUMB);
     EXPECT_EQ(window->images.get(1)->place, (rect{0, 192, 256, 192}));
-    EXPECT_EQ(window->layout.content_height, 384);
-    window->item_name = "VIEW_TEXT";
-    window->deliver(event::MENU, Ref<C_Control>());
+    EXPECT_EQ(window->dir_view.layout().content_height, 384);
+    choose("VIEW_TEXT");
     double row = static_cast<double>(window->px(10)), gap = static_cast<double>(window->px(3));
     EXPECT_EQ(window->images.get(1)->place, (rect{0, row + gap, 0, row}));
     // Captions are drawn beside the tiles; with CONTROL and SHIFT the sizes and names too.
     move_to(5, 5, /*ctrl=*/true);
     window->pb->paint_now();
-    EXPECT_TRUE(window->loading_allowed);
+    EXPECT_TRUE(window->dir_view.loading_allowed());
 }
 
 TEST_F(DirectoryView, HeadersNameEachNewDirectoryButNotTheFirstOnTop) {
@@ -264,80 +276,77 @@ TEST_F(DirectoryView, KeysScrollAFixedStepAndTheWheelAUsefulOneAnywhereMoreNearT
         {"a notch, mouse at the side", 0.999, 0.5, -0.25, 0.3},
     };
     for (const auto& c : cases) {
-        window->scroll_y = 1000;
+        scroll_to(1000);
+        ASSERT_EQ(window->dir_view.scroll_y(), 1000);
         move_to(u() * c.x, h() * c.y);
         if (c.wheel != 0) {
             mouse(event::MOUSE_WHEEL, u() * c.x, h() * c.y, button::NO_B, c.wheel);
         } else {
             key(vk::DOWN);
         }
-        EXPECT_EQ(window->scroll_y, 1000) << c.what << ": it waits for the scroll timer";
+        EXPECT_EQ(window->dir_view.scroll_y(), 1000) << c.what << ": it waits for the scroll timer";
         tick(window->timer_2);
-        EXPECT_NEAR(window->scroll_y, 1000 + h() * c.of_view, 0.01 * h()) << c.what;
+        EXPECT_NEAR(window->dir_view.scroll_y(), 1000 + h() * c.of_view, 0.01 * h()) << c.what;
     }
     // Clamped at both ends.
     window->scroll_by(-100000);
-    EXPECT_EQ(window->scroll_y, window->layout.content_height - h());
+    EXPECT_EQ(window->dir_view.scroll_y(), window->dir_view.layout().content_height - h());
     window->scroll_by(100000);
-    EXPECT_EQ(window->scroll_y, 0);
+    EXPECT_EQ(window->dir_view.scroll_y(), 0);
 }
 
 TEST_F(DirectoryView, ShortContentHasNoScrollButtonsOrOffset) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"});
-    window->scroll_y = 50;
+    scroll_to(50);  // the content is shorter than the view: no offset
+    EXPECT_EQ(window->dir_view.scroll_y(), 0);
     move_to(u() / 2, h() - 5);
     window->scroll_by(-1);
-    EXPECT_EQ(window->scroll_y, 0);
+    EXPECT_EQ(window->dir_view.scroll_y(), 0);
     window->pb->paint_now();
-    EXPECT_EQ(window->buttons_drawn, 0);
-    EXPECT_EQ(window->speed_table.size(), 3u);  // they exist, but nothing is drawn
+    EXPECT_EQ(window->dir_view.buttons_drawn(), 0);
+    EXPECT_EQ(window->dir_view.buttons().size(), 3u);  // they exist, but nothing is drawn
 
     resize_box(200, 50);  // 37 points high: no buttons at all
     window->pb->paint_now();
-    EXPECT_TRUE(window->speed_table.empty());
+    EXPECT_TRUE(window->dir_view.buttons().empty());
 }
 
 TEST_F(DirectoryView, ScrollButtonsAppearAtTheBottomWhenThereIsMoreBelow) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
+    // Tiles with pixels: a fast glide does not wait for them.
+    for (const auto& e : window->images) e->bitmap = C_Bitmap::new_bitmap(32, 4, 4);
     move_to(u() / 2, h() - 5);
     window->pb->paint_now();
-    EXPECT_EQ(window->buttons_drawn, 3);
+    EXPECT_EQ(window->dir_view.buttons_drawn(), 3);
     // The mouse on the middle button: the tick starts smooth scrolling.
-    const scroll_button& b = window->speed_table[1];
+    const scroll_button& b = window->dir_view.buttons()[1];
     native::Point origin = native::control_origin(window->pb->native_id);
     native::Simulated_input in;
     in.mouse = {origin.x + b.x, origin.y + b.y};
     native::simulate_event(window->native_id, event::MOUSE_MOVE, window->pb->native_id, in);
     tick(window->timer_1);
-    EXPECT_TRUE(window->auto_scroll);
+    EXPECT_TRUE(window->dir_view.gliding());
     EXPECT_TRUE(window->timer_2->enabled());
     // A step moves by whole pixels, in proportion to the time since the last one.
-    window->loading_allowed = true;
-    window->scroll_mark = now_date_time() - 160;
+    rest(160);
     tick(window->timer_2);
-    EXPECT_GT(window->scroll_y, 0);
-    EXPECT_EQ(window->scroll_y, std::round(window->scroll_y));
+    EXPECT_GT(window->dir_view.scroll_y(), 0);
+    EXPECT_EQ(window->dir_view.scroll_y(), std::round(window->dir_view.scroll_y()));
     // The mouse leaves the buttons: gliding stops.
     move_to(u() / 2, h() / 2);
     tick(window->timer_2);
-    EXPECT_FALSE(window->auto_scroll);
+    EXPECT_FALSE(window->dir_view.gliding());
     EXPECT_FALSE(window->timer_2->enabled());
 }
 
 TEST_F(DirectoryView, AClickOnAScrollButtonScrollsAndOpensNothing) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);  // a tile under every button
-    move_to(u() / 2, h() - 5);
-    window->pb->paint_now();
-    ASSERT_EQ(window->buttons_drawn, 3);
-    const scroll_button& b = window->speed_table[1];
-    double x = native::points_to_pixels(b.x), y = native::points_to_pixels(b.y);
-    mouse(event::MOUSE_DOWN, x, y, button::LMB);
-    mouse(event::MOUSE_UP, x, y, button::LMB);
+    ASSERT_NO_FATAL_FAILURE(click_middle_scroll_button());
     EXPECT_FALSE(window->single);
-    EXPECT_TRUE(window->auto_scroll);
+    EXPECT_TRUE(window->dir_view.gliding());
     EXPECT_TRUE(window->timer_2->enabled());
 }
 
@@ -346,15 +355,18 @@ TEST_F(DirectoryView, OpeningAnImageStopsTheGlide) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);
     window->images.get(0)->file_name = Str(dir.path("s/a.png"));
-    window->cur_file = window->images.get(0)->file_name;
-    window->auto_scroll = true;
-    window->timer_2->set_enabled(true);
-    window->scroll_pending = -3;
+    select(window->images.get(0)->file_name);
+    // Gliding from the middle scroll button, with a DOWN not taken yet.
+    ASSERT_NO_FATAL_FAILURE(click_middle_scroll_button());
+    key(vk::DOWN);
+    ASSERT_TRUE(window->dir_view.gliding());
+    ASSERT_TRUE(window->timer_2->enabled());
+    ASSERT_NE(window->dir_view.pending(), 0);
     key(vk::RETURN);
     EXPECT_TRUE(window->single);
-    EXPECT_FALSE(window->auto_scroll);
+    EXPECT_FALSE(window->dir_view.gliding());
     EXPECT_FALSE(window->timer_2->enabled());
-    EXPECT_EQ(window->scroll_pending, 0);
+    EXPECT_EQ(window->dir_view.pending(), 0);
 }
 
 TEST_F(DirectoryView, AShiftDoubleClickEmptiesTheWindowForGood) {
@@ -378,9 +390,13 @@ TEST_F(DirectoryView, EntriesNotDrawnForFiftyPaintsAreReleased) {
     add_entries({"/d/a.jpg", "/d/b.jpg", "/d/c.jpg"}, 2000);
     for (const auto& e : window->images) e->bitmap = C_Bitmap::new_bitmap(32, 4, 4);
     window->images.get(2)->paint_mark = 1;  // drawn once, long ago
-    window->last_paint = 51;
+    while (window->last_paint < 51) {       // drawn again and again, entry 2 never
+        window->pb->invalidate();
+        window->pb->paint_now();
+    }
+    window->pb->invalidate();
     window->pb->paint_now();  // paint 52: entry 2 is 51 paints old and off screen
-    EXPECT_FALSE(window->images.get(0)->bitmap.is_none());  // visible
+    EXPECT_FALSE(window->images.get(0)->bitmap.is_none());          // visible
     EXPECT_TRUE(window->images.get(1)->bitmap.is_none() == false);  // never drawn: kept
     EXPECT_TRUE(window->images.get(2)->bitmap.is_none());
     EXPECT_EQ(window->images.get(2)->file_name, "/d/c.jpg");
@@ -389,11 +405,11 @@ TEST_F(DirectoryView, EntriesNotDrawnForFiftyPaintsAreReleased) {
 TEST_F(DirectoryView, PageKeysJumpBetweenDirectoryGroups) {
     open_with({});
     add_entries({"/d/a/1.jpg", "/d/a/2.jpg", "/d/b/1.jpg", "/d/b/2.jpg", "/d/c/1.jpg"}, 300);
-    window->cur_file = "/d/a/2.jpg";
+    select("/d/a/2.jpg");
     double gap = static_cast<double>(window->px(20));
     key(vk::NEXT);
     EXPECT_EQ(window->cur_file, "/d/b/1.jpg");
-    EXPECT_EQ(window->scroll_y, 600 - gap);
+    EXPECT_EQ(window->dir_view.scroll_y(), 600 - gap);
     key(vk::NEXT);
     EXPECT_EQ(window->cur_file, "/d/c/1.jpg");
     key(vk::NEXT);
@@ -403,7 +419,7 @@ TEST_F(DirectoryView, PageKeysJumpBetweenDirectoryGroups) {
     key(vk::PRIOR);
     EXPECT_EQ(window->cur_file, "/d/a/1.jpg");
     key(vk::PRIOR);
-    EXPECT_EQ(window->scroll_y, 0);
+    EXPECT_EQ(window->dir_view.scroll_y(), 0);
 }
 
 TEST_F(DirectoryView, TheTickSelectsByHoverOnlyAfterTheMouseMoved) {
@@ -424,7 +440,7 @@ TEST_F(DirectoryView, TheTickSelectsByHoverOnlyAfterTheMouseMoved) {
             key(vk::NEXT);
         } else {
             move_to(50, s.mouse_y);
-            window->last_hover = now_date_time() - 1000;  // resting for a second
+            rest(250);  // resting longer than a hover takes
             tick(window->timer_1);
         }
         EXPECT_EQ(window->cur_file.text(), s.current) << s.what;
@@ -435,11 +451,11 @@ TEST_F(DirectoryView, HoverAndClickOpenTheTileUnderTheMouse) {
     png("h/a.png", 30, 20);
     png("h/b.png", 30, 20);
     open_with({dir.path("h")});
-    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2 && window->layout.built == 2; }));
+    ASSERT_TRUE(tick_until(
+        [&] { return window->images.count() == 2 && window->dir_view.layout().built == 2; }));
     const rect& second = window->images.get(1)->place;
     double x = second.x + second.width / 2, y = second.y + second.height / 2;
     move_to(x, y);
-    window->last_hover = 0;
     EXPECT_TRUE(window->hover_select());
     EXPECT_EQ(window->cur_file, window->images.get(1)->file_name);
     mouse(event::MOUSE_DOWN, x, y, button::LMB);
@@ -455,23 +471,31 @@ TEST_F(DirectoryView, HoverAndClickOpenTheTileUnderTheMouse) {
 TEST_F(DirectoryView, ALeftDragAtTheRightEdgeJumpsLikeAScrollBar) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg", "/d/c.jpg"}, 1000);
-    window->cur_file = "/d/a.jpg";
+    select("/d/a.jpg");
     double x = u() - 5;
     mouse(event::MOUSE_DOWN, x, 10, button::LMB);
     move_to(x, h() / 2);
-    EXPECT_NEAR(window->scroll_y, 0.5 * 3000, 2);  // half way down the view, half the content
+    EXPECT_NEAR(window->dir_view.scroll_y(), 0.5 * 3000,
+                2);  // half way down the view, half the content
     move_to(x, h());
-    EXPECT_EQ(window->scroll_y, 3000 - h());  // clamped
+    EXPECT_EQ(window->dir_view.scroll_y(), 3000 - h());  // clamped
     mouse(event::MOUSE_UP, x, h() / 4, button::LMB);
-    EXPECT_NEAR(window->scroll_y, 0.25 * 3000, 2);
+    EXPECT_NEAR(window->dir_view.scroll_y(), 0.25 * 3000, 2);
     EXPECT_FALSE(window->single);  // the release opens nothing
 }
 
 TEST_F(DirectoryView, ARightDragResizesThumbnails) {
     open_with({});
     add_entries({"/d/a.jpg"});
-    window->additional->mode = mode_view::THUMB;
-    window->additional->thumb_w = 1900;
+    choose("VIEW_THUM");
+    ASSERT_EQ(window->additional->mode, mode_view::THUMB);
+    // Two drags of 800 pixels make the thumbnails wide; the next one reaches the limit.
+    for (int i = 0; i < 2; ++i) {
+        mouse(event::MOUSE_DOWN, 100, 100, button::RMB);
+        move_to(100 + 800, 100);
+        mouse(event::MOUSE_UP, 900, 100, button::RMB);
+    }
+    ASSERT_GT(window->additional->thumb_w, 2048 - 400);
     mouse(event::MOUSE_DOWN, 100, 100, button::RMB);
     move_to(100 + 400, 100);
     EXPECT_EQ(window->additional->thumb_w, 2048);

@@ -11,11 +11,11 @@
 #include "native/file_manager.h"
 #include "native/system.h"
 #include "runtime/localize_str.h"
+#include "support/seed_files.h"
 #include "support/temp_dir.h"
 #include "viewer/captions.h"
 #include "viewer/vistrel.h"
 #include "viewer/window_driver.h"
-#include "support/seed_files.h"
 
 namespace quovex {
 namespace {
@@ -25,17 +25,12 @@ using test_support::Scoped_env;
 // A main window with its own settings and trash; messages are recorded, not shown.
 class FileOps : public test_support::Window_driver {
 protected:
-    // The window in single mode on paths[current] of a list of pictures.
+    // The window in single mode on paths[current] of a folder of pictures, listed.
     void open_list(const std::vector<std::string>& paths, int64_t current) {
-        open_with({});
-        for (const auto& p : paths) {
-            auto e = C_Image::create();
-            e->file_name = Str(p);
-            window->images.add(e);
-        }
-        window->dir = Str(std::filesystem::path(paths[0]).parent_path().string());
-        window->cur_file = Str(paths[static_cast<size_t>(current)]);
-        window->single = true;
+        open_with({paths[static_cast<size_t>(current)]});
+        ASSERT_TRUE(tick_until(
+            [&] { return window->images.count() == static_cast<int64_t>(paths.size()); }));
+        ASSERT_TRUE(window->single);
     }
 
     static bool clipboard_works() {
@@ -167,8 +162,7 @@ TEST_F(FileOps, PasteShowsTheClipboardImageAloneAndSavingGivesItAFile) {
     std::string photo = png("in/photo.png", 12, 8);
     open_with({photo});
     C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 7, 5));
-    window->item_name = "PASTE";
-    window->on_menu();
+    choose("PASTE");
     EXPECT_EQ(window->cur_file, "<clipboard>");
     EXPECT_TRUE(window->single);
     EXPECT_TRUE(window->dir.empty());
@@ -220,8 +214,10 @@ TEST_F(FileOps, CopyFileOffersTheFileToFileManagers) {
     ASSERT_EQ(offered.count(), 1);
     EXPECT_EQ(offered.get(0), Str(photo));
     // A pseudo name is no file.
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 2, 2));
+    choose("PASTE");
+    ASSERT_EQ(window->cur_file, "<clipboard>");
     native::clipboard_set_text("kept");
-    window->cur_file = "<clipboard>";
     ac->copy_file();
     EXPECT_EQ(native::clipboard_text(), "kept");
 }
@@ -235,7 +231,9 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
     std::string photo = dir.path("in/photo.png");
     std::filesystem::create_directories(dir.path("in"));
     ASSERT_TRUE(C_Png::save(picture, Str(photo)));
-    open_with({photo});
+    // In a 100 × 60 view a zoomed 40 × 30 picture is fitted at twice its size, from (10, 0),
+    // with the mouse near the border.
+    open_with({photo}, 100, 60);
     auto pt = [](double pixels) { return native::pixels_to_points(pixels); };
     struct Case {
         const char* what;
@@ -243,12 +241,15 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
         int64_t w, h;
         bool marked;  // the marked pixel is the cut's top-left one
     } cases[] = {
-        {"dragged up and left past the image", {50, 40, -50, -40}, 20, 15, false},
-        {"beyond the bottom right", {60, 50, 140, 150}, 15, 10, true},
-        {"inside", {60, 50, 10, 6}, 5, 3, true},
+        {"dragged up and left past the image", {50, 30, -50, -40}, 20, 15, false},
+        {"beyond the bottom right", {60, 40, 140, 150}, 15, 10, true},
+        {"inside", {60, 40, 10, 6}, 5, 3, true},
     };
     for (const auto& c : cases) {
-        window->image_rect = {10, 10, 80, 60};
+        choose("SCALE_I");
+        move_to(2, 2);
+        window->pb->paint_now();
+        ASSERT_EQ(window->single_view.image_rect(), (rect{10, 0, 80, 60}));
         ac->cutting = true;
         ac->cut_rect = {pt(c.drag.x), pt(c.drag.y), pt(c.drag.width), pt(c.drag.height)};
         // While dragging, the label tells the size in image pixels that the cut will take.
@@ -269,7 +270,7 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
         EXPECT_EQ(window->dir, Str(dir.path("in")));
         EXPECT_EQ(window->images.count(), 1);
         ac->clip_image = Ref<C_Image>();
-        window->cur_file = Str(photo);
+        open(photo);
     }
     // Outside the image nothing is cut; without a cut running the release is not consumed.
     ac->cutting = true;
@@ -284,8 +285,7 @@ TEST_F(FileOps, DeleteMovesTheFileToTheTrashAndShowsTheNextOne) {
     std::vector<std::string> paths = {png("p/a.png", 3, 3), png("p/b.png", 3, 3),
                                       png("p/c.png", 3, 3)};
     open_list(paths, 1);
-    window->item_name = "DELETE";
-    window->on_menu();
+    choose("DELETE");
     EXPECT_FALSE(std::filesystem::exists(paths[1]));
     EXPECT_TRUE(std::filesystem::exists(dir.path("data/Trash/files/b.png")));
     EXPECT_TRUE(std::filesystem::exists(dir.path("data/Trash/info/b.png.trashinfo")));
@@ -339,23 +339,24 @@ TEST_F(FileOps, DeleteThatFailsLeavesTheListAndSaysSo) {
 
 TEST_F(FileOps, AutoSaveTakesEachNewClipboardImage) {
     if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
-    open_with({});
+    open_with({png("shots/shot3.png", 2, 2)});
     ac->auto_save = true;
-    window->cur_file = Str(dir.path("shot3.png"));
     C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
     EXPECT_TRUE(ac->auto_step());
-    EXPECT_TRUE(std::filesystem::exists(dir.path("shot4.png")));
-    EXPECT_EQ(window->cur_file, Str(dir.path("shot4.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("shots/shot4.png")));
+    EXPECT_EQ(window->cur_file, Str(dir.path("shots/shot4.png")));
     EXPECT_TRUE(C_Bmp::get_from_clipboard().is_none());  // cleared: saved once only
     EXPECT_FALSE(ac->auto_step());
     EXPECT_FALSE(ac->full_screen_pending);
 
     // A name no writer takes is reported, and auto save stays on.
-    window->cur_file = Str(dir.path("clip1.gif"));
+    open(dir.write("shots/clip1.gif", "GIF89a"));
+    ASSERT_EQ(window->cur_file, Str(dir.path("shots/clip1.gif")));
+    ASSERT_TRUE(ac->auto_save);
     C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
     EXPECT_FALSE(ac->auto_step());
     EXPECT_EQ(ac->last_message,
-              tr(Txt::Additional_collage_Save_fail) + ": " + dir.path("clip2.gif"));
+              tr(Txt::Additional_collage_Save_fail) + ": " + dir.path("shots/clip2.gif"));
     EXPECT_TRUE(ac->auto_save);
 }
 
@@ -368,8 +369,7 @@ TEST_F(FileOps, AutoSaveStaysOfferedWhileOnAndNumbersEveryPictureInTheChosenFold
     std::filesystem::create_directories(dir.path("shots"));
     ac->save_dialog = new_save_dialog(window, "DLGSAV");
     ac->save_dialog->preset_answer = Str(dir.path("shots/s5.png"));
-    window->item_name = "SAVAUTO";
-    window->on_menu();
+    choose("SAVAUTO");
     ASSERT_TRUE(ac->auto_save);
     auto offered_checked = [&] {
         return ac->single_menu().view().find("SAVAUTO,c") != std::string_view::npos;
@@ -395,8 +395,7 @@ TEST_F(FileOps, AutoSaveStaysOfferedWhileOnAndNumbersEveryPictureInTheChosenFold
     EXPECT_EQ(ac->last_message, Str());
     EXPECT_EQ(window->cur_file, Str(dir.path("shots/s8.png")));
     // Chosen again, it switches off.
-    window->item_name = "SAVAUTO";
-    window->on_menu();
+    choose("SAVAUTO");
     EXPECT_FALSE(ac->auto_save);
 }
 
@@ -407,12 +406,11 @@ TEST_F(FileOps, AutoSaveStartsWithASaveAndClearsTheClipboard) {
     ac->paste_image();
     ac->save_dialog = new_save_dialog(window, "DLGSAV");
     ac->save_dialog->preset_answer = Str(dir.path("first.png"));
-    window->item_name = "SAVAUTO";
-    window->on_menu();
+    choose("SAVAUTO");
     EXPECT_TRUE(ac->auto_save);
     EXPECT_TRUE(std::filesystem::exists(dir.path("first.png")));
     EXPECT_TRUE(native::clipboard_text().empty());
-    window->on_menu();
+    choose("SAVAUTO");
     EXPECT_FALSE(ac->auto_save);
 }
 
@@ -447,7 +445,7 @@ TEST_F(FileOps, AControlDragCutsTheRectangleOut) {
     open_with({photo});
     move_to(500, 350);
     window->pb->paint_now();
-    rect shown = window->image_rect;
+    rect shown = window->single_view.image_rect();
     ASSERT_EQ(shown.width, 40);
     double x = shown.x + 12, y = shown.y + 8;
     mouse(event::MOUSE_DOWN, x, y, button::LMB, 0, /*ctrl=*/true);

@@ -30,7 +30,7 @@ protected:
         open_with({folder});
         ASSERT_TRUE(tick_until([&] {
             return window->images.count() == static_cast<int64_t>(count) &&
-                   window->layout.built == window->images.count();
+                   window->dir_view.layout().built == window->images.count();
         }));
     }
     std::vector<std::string> names() const {
@@ -90,28 +90,25 @@ TEST_F(ListOrder, ReLayingOutTheListsNeverChangesTheirOrder) {
         const int m = static_cast<int>(mode);
         EXPECT_EQ(names(), by_name) << "opened, mode " << m;
         resize_box(900, 650);
-        tick_until([&] { return window->layout.built == window->images.count(); });
+        tick_until([&] { return window->dir_view.layout().built == window->images.count(); });
         EXPECT_EQ(names(), by_name) << "resized, mode " << m;
         ac->resize_thumbnails({40, 30});
         ac->resize_thumbnails({60, 50});
         EXPECT_EQ(names(), by_name) << "thumbnails resized, mode " << m;
         key(vk::F1 + 4);  // F5
-        ASSERT_TRUE(
-            tick_until([&] { return window->images.count() == 5 && window->layout.built == 5; }));
+        ASSERT_TRUE(tick_until(
+            [&] { return window->images.count() == 5 && window->dir_view.layout().built == 5; }));
         EXPECT_EQ(names(), by_name) << "refreshed, mode " << m;
     }
     // Back in the collage, and again in the captions: the collage regroups by proportions, but
     // the same list at the same width always gives the same collage.
-    window->item_name = "VIEW_COLL";
-    window->on_menu();
-    ASSERT_TRUE(tick_until([&] { return window->layout.built == 5; }));
+    choose("VIEW_COLL");
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 5; }));
     const std::vector<std::string> collage = names();
-    window->item_name = "VIEW_TEXT";
-    window->on_menu();
+    choose("VIEW_TEXT");
     EXPECT_EQ(names(), by_name);
-    window->item_name = "VIEW_COLL";
-    window->on_menu();
-    ASSERT_TRUE(tick_until([&] { return window->layout.built == 5; }));
+    choose("VIEW_COLL");
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 5; }));
     EXPECT_EQ(names(), collage);
 }
 
@@ -145,7 +142,7 @@ TEST_F(ListOrder, FilesThatAppearWhileTheFolderIsShownTakeTheirPlaceInTheOrder) 
         if (c.refresh) key(vk::F1 + 4);
         ASSERT_TRUE(tick_until([&] {
             return window->images.count() == static_cast<int64_t>(c.expected.size()) &&
-                   window->layout.built == window->images.count();
+                   window->dir_view.layout().built == window->images.count();
         })) << c.added;
         EXPECT_EQ(names(), c.expected) << c.added;
     }

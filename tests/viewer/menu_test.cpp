@@ -21,24 +21,21 @@ namespace {
 
 class Menu : public test_support::Window_driver {
 protected:
-    // A directory view of listed entries, none of them current.
-    void open_directory_view(const std::vector<std::string>& names) {
+    // A directory view of listed entries, none of them current, in a column of tiles taller
+    // than the view.
+    void open_directory_view(const std::vector<std::string>& names,
+                             const std::string& folder = "") {
         open_with({});
+        Entry_list entries;
         for (const auto& n : names) {
             auto e = C_Image::create();
             e->file_name = Str(dir.path(n));
             e->file_size = static_cast<double>(n.size());
-            window->images.add(e);
+            e->place = {0, 1000 * static_cast<double>(entries.count()), 1000, 1000};
+            entries.add(e);
         }
-        window->dir = Str(dir.path());
-        window->single = false;
-    }
-
-    // Chooses the item as the popup menu would.
-    void choose(const char* name) {
-        C_Screen::current()->preset_menu_item = name;
-        window->popup_menu(window->menu_text());
-        C_Screen::current()->preset_menu_item = Str();
+        show_entries(entries, dir.path(folder));
+        ASSERT_FALSE(window->single);
     }
 
     std::string names() const {
@@ -128,9 +125,10 @@ TEST_F(Menu, SingleImageMenuFollowsTheState) {
         EXPECT_EQ(state_of("FULLSCREEN"), c.full);
     }
     ac->full_screen = false;
-    // Without any image the file items go.
-    ac->clip_image = Ref<C_Image>();
-    window->cur_file = Str();
+    // Without any image the file items go: the pasted picture dropped.
+    choose("DELETE");
+    ASSERT_TRUE(window->cur_file.empty());
+    ASSERT_TRUE(window->single);
     EXPECT_EQ(
         names(),
         "SCALE SCALE_I SCALE_D SCALE_R INVERSE ROTATEL ROTATER FLIP_X FLIP_Y - ALPHA+ ALPHA- - "
@@ -147,7 +145,7 @@ TEST_F(Menu, DirectoryMenuItemsAndChecks) {
         "FULLSCREEN LANG " +
             language_names() + "EXIT ");
     // With a current entry the file items come, and share their separator.
-    window->cur_file = Str(dir.path("a.png"));
+    select(Str(dir.path("a.png")));
     EXPECT_TRUE(names().starts_with("REFRESH PASTE - MOVETO DELETE EXPLOREDIR - VIEW "));
     EXPECT_NE(
         window->menu_text().view().find("RESIZETH,d:Resize thumbnails\tUse RMB mouse drag\r\n"),
@@ -180,19 +178,22 @@ TEST_F(Menu, DirectoryMenuItemsAndChecks) {
 }
 
 TEST_F(Menu, ChangingTheViewModeStartsAfreshAndIsSaved) {
-    open_directory_view({"a.png", "b.png"});
+    // Five thumbnails reach below the view.
+    open_directory_view({"a.png", "b.png", "c.png", "d.png", "e.png"});
     ac->mode = mode_view::COLLAGE;
-    window->scroll_y = 120;
+    scroll_to(120);
+    ASSERT_EQ(window->dir_view.scroll_y(), 120);
     choose("VIEW_THUM");
     EXPECT_EQ(ac->mode, mode_view::THUMB);
-    EXPECT_EQ(window->scroll_y, 0);
+    EXPECT_EQ(window->dir_view.scroll_y(), 0);
     EXPECT_EQ(store()->read_int("Mode"), 1);
 
     // The mode already shown changes nothing, not even the stored settings.
     store()->write_int("Mode", 2);
-    window->scroll_y = 120;
+    scroll_to(120);
+    ASSERT_EQ(window->dir_view.scroll_y(), 120);
     choose("VIEW_THUM");
-    EXPECT_EQ(window->scroll_y, 120);
+    EXPECT_EQ(window->dir_view.scroll_y(), 120);
     EXPECT_EQ(store()->read_int("Mode"), 2);
 }
 
@@ -225,7 +226,7 @@ TEST_F(Menu, WindowCommandsScaleAndChooseTheLanguage) {
     } cases[] = {{"SCALE_I", 1.1}, {"SCALE_I", 1.21}, {"SCALE_D", 1.1}, {"SCALE_R", 1.0}};
     for (const auto& c : cases) {
         choose(c.item);
-        EXPECT_NEAR(window->scale, c.scale, 1e-9) << c.item;
+        EXPECT_NEAR(window->single_view.scale(), c.scale, 1e-9) << c.item;
     }
     choose("LANG_EN");
     EXPECT_EQ(window->language, "EN");
@@ -295,8 +296,7 @@ TEST_F(Menu, KeysTheCompanionTakes) {
 
 TEST_F(Menu, RefreshListsTheDirectoryAfresh) {
     png("pics/a.png", 2, 2);
-    open_directory_view({"pics/gone.png"});
-    window->dir = Str(dir.path("pics"));
+    open_directory_view({"pics/gone.png"}, "pics");
     choose("REFRESH");
     EXPECT_EQ(window->dir, Str(dir.path("pics")));
     EXPECT_EQ(window->scan_dir, window->dir);

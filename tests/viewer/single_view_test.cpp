@@ -6,8 +6,8 @@
 #include "framework/colors.h"
 #include "framework/screen.h"
 #include "runtime/config.h"
-#include "viewer/window_driver.h"
 #include "support/seed_files.h"
+#include "viewer/window_driver.h"
 
 namespace quovex {
 namespace {
@@ -31,7 +31,7 @@ TEST_F(SingleView, ALargeImageIsPannedByTheMouseAndFittedNearTheBorder) {
     open_with({});
     move_to(u() / 2, h() / 2);
     rect r = window->single_placement(4000, 3000);
-    EXPECT_FALSE(window->fitted);
+    EXPECT_FALSE(window->single_view.fitted());
     EXPECT_EQ(r.width, 4000);
     EXPECT_EQ(r.height, 3000);
     // The mouse in the middle shows the middle of the image.
@@ -50,7 +50,7 @@ TEST_F(SingleView, ALargeImageIsPannedByTheMouseAndFittedNearTheBorder) {
     // Within px(25) of the border the whole image is fitted and centred.
     move_to(px(25) - 2, h() / 2);
     r = window->single_placement(4000, 3000);
-    EXPECT_TRUE(window->fitted);
+    EXPECT_TRUE(window->single_view.fitted());
     double f = std::min(u() / 4000, h() / 3000);
     EXPECT_EQ(r.width, std::trunc(4000 * f));
     EXPECT_EQ(r.height, std::trunc(3000 * f));
@@ -61,7 +61,8 @@ TEST_F(SingleView, ALargeImageIsPannedByTheMouseAndFittedNearTheBorder) {
 TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
     open_with({});
     move_to(u() / 2, h() / 2);
-    EXPECT_EQ(window->single_placement(200, 100), (rect{(u() - 200) / 2, (h() - 100) / 2, 200, 100}));
+    EXPECT_EQ(window->single_placement(200, 100),
+              (rect{(u() - 200) / 2, (h() - 100) / 2, 200, 100}));
     move_to(u() / 2, h() / 2, /*ctrl=*/true);
     rect r = window->single_placement(200, 100);
     double f = std::min(u() / 200, h() / 100);
@@ -70,8 +71,8 @@ TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
     EXPECT_EQ(r, (rect{(u() - w) / 2 + edge, (h() - hh) / 2 + edge, w - 2 * edge, hh - 2 * edge}));
     // Zoomed in with the mouse inside, the zoom wins over the fit.
     move_to(u() / 2, h() / 2);
-    window->scale = 2;
-    EXPECT_EQ(window->single_placement(200, 100).width, 400);
+    for (int i = 0; i < 8; ++i) choose("SCALE_I");  // about twice the size
+    EXPECT_EQ(window->single_placement(200, 100).width, std::trunc(200 * std::pow(1.1, 8)));
 }
 
 TEST_F(SingleView, ALargeJpegIsDecodedAtItsFittedSizeAndWholeOnlyFor1To1) {
@@ -94,12 +95,13 @@ TEST_F(SingleView, ALargeJpegIsDecodedAtItsFittedSizeAndWholeOnlyFor1To1) {
     EXPECT_EQ(entry->thumb->width(), 300);
     EXPECT_EQ(entry->thumb->height(), 225);
     double f = std::min(u() / 1200, h() / 900);
-    EXPECT_EQ(window->image_rect.width, std::trunc(1200 * f));  // placed as the whole image
+    EXPECT_EQ(window->single_view.image_rect().width,
+              std::trunc(1200 * f));       // placed as the whole image
     EXPECT_TRUE(entry->bitmap.is_none());  // the fitted view needs no whole decode
     // With the mouse inside, the image is panned at its own size: now the whole is decoded.
     move_to(150, 100);
     window->pb->paint_now();
-    EXPECT_EQ(window->image_rect.width, 1200);
+    EXPECT_EQ(window->single_view.image_rect().width, 1200);
     settle();
     ASSERT_FALSE(entry->bitmap.is_none());
     EXPECT_EQ(entry->bitmap->width(), 1200);
@@ -111,11 +113,11 @@ TEST_F(SingleView, ZoomKeysAndWheelStepByTenPercent) {
     move_to(u() / 2, h() / 2);
     key(vk::OEM_PLUS);
     key(vk::OEM_PLUS);
-    EXPECT_NEAR(window->scale, 1.21, 1e-12);
+    EXPECT_NEAR(window->single_view.scale(), 1.21, 1e-12);
     mouse(event::MOUSE_WHEEL, u() / 2, h() / 2, button::NO_B, 0.25);  // wheel up zooms out
-    EXPECT_NEAR(window->scale, 1.1, 1e-12);
+    EXPECT_NEAR(window->single_view.scale(), 1.1, 1e-12);
     key('1');
-    EXPECT_EQ(window->scale, 1.0);
+    EXPECT_EQ(window->single_view.scale(), 1.0);
 }
 
 TEST_F(SingleView, RotationIsAppliedOncePerChangeAndFourTurnsRestoreThePixels) {
@@ -138,7 +140,8 @@ TEST_F(SingleView, RotationIsAppliedOncePerChangeAndFourTurnsRestoreThePixels) {
     window->pb->paint_now();
     EXPECT_EQ(entry->rotation, 0);
     for (int64_t y = 0; y < 2; ++y)
-        for (int64_t x = 0; x < 3; ++x) EXPECT_EQ(entry->bitmap->pixel(x, y), original->pixel(x, y));
+        for (int64_t x = 0; x < 3; ++x)
+            EXPECT_EQ(entry->bitmap->pixel(x, y), original->pixel(x, y));
 
     // SHIFT+RIGHT mirrors instead of turning; a turn and a mirror compose correctly.
     key(vk::RIGHT, /*shift=*/true);
@@ -176,7 +179,7 @@ TEST_F(SingleView, MirrorsAfterATurnActOnThePictureAsSeen) {
         key(c.mirror_key, /*shift=*/true);
         window->pb->paint_now();
         // What the window shows, pixel by pixel.
-        const rect& r = window->image_rect;
+        const rect& r = window->single_view.image_rect();
         ASSERT_EQ(r.width, expected->width()) << c.what;
         ASSERT_EQ(r.height, expected->height()) << c.what;
         for (int64_t y = 0; y < expected->height(); ++y)
@@ -194,10 +197,12 @@ TEST_F(SingleView, InversionChangesThePaintedPixels) {
     open_with({a});
     move_to(u() / 2, h() / 2);
     window->pb->paint_now();
-    int64_t before = window->pb->buffer->pixel(static_cast<int64_t>(u() / 2), static_cast<int64_t>(h() / 2));
+    int64_t before =
+        window->pb->buffer->pixel(static_cast<int64_t>(u() / 2), static_cast<int64_t>(h() / 2));
     key('I');
     window->pb->paint_now();
-    int64_t after = window->pb->buffer->pixel(static_cast<int64_t>(u() / 2), static_cast<int64_t>(h() / 2));
+    int64_t after =
+        window->pb->buffer->pixel(static_cast<int64_t>(u() / 2), static_cast<int64_t>(h() / 2));
     EXPECT_EQ(after & 0xFFFFFF, (~before) & 0xFFFFFF);
 }
 
@@ -215,11 +220,13 @@ TEST_F(SingleView, SteppingWrapsOnlyWithSpace) {
     EXPECT_EQ(window->cur_file, c);
     key(vk::DOWN);
     EXPECT_EQ(window->cur_file, c);  // DOWN stops at the end
-    window->scale = 1.5;
+    for (int i = 0; i < 4; ++i) key(vk::OEM_PLUS);
+    const double zoom = window->single_view.scale();
+    EXPECT_GT(zoom, 1.4);
     key(vk::SPACE);
     EXPECT_EQ(window->cur_file, a);  // SPACE wraps and starts the slideshow
     EXPECT_TRUE(window->slideshow);
-    EXPECT_EQ(window->scale, 1.5);  // the zoom carries over
+    EXPECT_EQ(window->single_view.scale(), zoom);  // the zoom carries over
     EXPECT_NE(window->caption.text().find(a), std::string::npos);
 }
 
@@ -233,11 +240,11 @@ TEST_F(SingleView, RightButtonAndWheelStepImagesWithoutAMenu) {
     mouse(event::MOUSE_WHEEL, u() / 2, h() / 2, button::NO_B, -0.25);
     EXPECT_EQ(window->cur_file, b);
     mouse(event::MOUSE_UP, u() / 2, h() / 2, button::RMB);
-    EXPECT_EQ(window->scale, 1.0);
+    EXPECT_EQ(window->single_view.scale(), 1.0);
     // Without the wheel the release shows the menu.
     mouse(event::MOUSE_DOWN, u() / 2, h() / 2, button::RMB);
     mouse(event::MOUSE_UP, u() / 2, h() / 2, button::RMB);
-    EXPECT_NEAR(window->scale, 1.1, 1e-12);
+    EXPECT_NEAR(window->single_view.scale(), 1.1, 1e-12);
     C_Screen::current()->preset_menu_item = Str();
 }
 
@@ -270,12 +277,14 @@ TEST_F(SingleView, TheSlideshowAdvancesOnTheTickOnceItsIntervalPassed) {
     EXPECT_EQ(window->cur_file, b);
     tick(window->timer_1);
     EXPECT_EQ(window->cur_file, b);  // the interval has not passed
-    window->slideshow_started = now_date_time() - 1001;
+    key(vk::UP);
+    EXPECT_DOUBLE_EQ(window->slideshow_interval, 1500);
+    for (int i = 0; i < 11; ++i) key(vk::DOWN);  // about ten milliseconds
+    ASSERT_LT(window->slideshow_interval, 20);
+    rest(25);
     tick(window->timer_1);
     EXPECT_EQ(window->cur_file, a);  // wrapped
     EXPECT_TRUE(window->slideshow);
-    key(vk::UP);
-    EXPECT_DOUBLE_EQ(window->slideshow_interval, 1500);
 }
 
 TEST_F(SingleView, JpegsUnderEachOfTheirExtensionsAreListedSteppedAndShown) {
@@ -298,7 +307,7 @@ TEST_F(SingleView, JpegsUnderEachOfTheirExtensionsAreListedSteppedAndShown) {
         key(vk::DOWN);
         EXPECT_EQ(window->cur_file.text(), dir.path("j/" + names[i]));
         window->pb->paint_now();
-        EXPECT_EQ(window->image_rect.width, 30) << names[i];
+        EXPECT_EQ(window->single_view.image_rect().width, 30) << names[i];
     }
 }
 
@@ -321,8 +330,8 @@ TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {
     move_to(u() / 2, h() / 2);
     window->pb->paint_now();
     // The frame is drawn turned: a 6 × 5 picture now stands 5 wide and 6 high.
-    EXPECT_EQ(window->image_rect.width, 5);
-    EXPECT_EQ(window->image_rect.height, 6);
+    EXPECT_EQ(window->single_view.image_rect().width, 5);
+    EXPECT_EQ(window->single_view.image_rect().height, 6);
     key(vk::RETURN);  // back to a directory view stops the animation
     EXPECT_FALSE(window->timer_gif->enabled());
 }
@@ -347,7 +356,8 @@ TEST_F(SingleView, FullScreenIsStoredAndKeepsTheCaptionForTheOverlay) {
 
 TEST_F(SingleView, ImagesSteppedAwayFromGiveTheirPixelsBack) {
     std::string first = png("p/a00.png", 8, 8);
-    for (int i = 1; i < 60; ++i) png("p/a" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 8, 8);
+    for (int i = 1; i < 60; ++i)
+        png("p/a" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 8, 8);
     open_with({first});
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 60; }));
     move_to(u() / 2, h() / 2);

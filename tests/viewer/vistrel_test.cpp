@@ -74,7 +74,8 @@ TEST_F(MainWindow, ADirectoryOpensTheDirectoryView) {
     // The listing runs in the background; the housekeeping tick takes it when it is done.
     for (int i = 0; i < 500 && window->images.empty(); ++i) {
         if (window->caption.ends_with(" ... scanning")) {
-            EXPECT_EQ(window->caption, "Quovex v1.2 Solvane - " + dir.path("photos") + " ... scanning");
+            EXPECT_EQ(window->caption,
+                      "Quovex v1.2 Solvane - " + dir.path("photos") + " ... scanning");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         window->deliver(event::TIMER, window->timer_1);
@@ -97,12 +98,11 @@ TEST_F(MainWindow, TheListSortsByTheChosenOrder) {
         for (const auto& e : window->images) out += e->file_name.text() + " ";
         return out;
     };
-    window->additional->order = sort_by::BY_NAME;
-    window->additional->sort_entries();
+    choose("SORT_BY_NAME");
     EXPECT_EQ(names(), "/c/z.jpg /d/a.jpg /d/b.jpg ");
-    window->additional->order = sort_by::BY_SIZE;
-    window->additional->descendant = true;
-    window->additional->sort_entries();
+    choose("SORT_BY_SIZE");
+    ASSERT_FALSE(window->additional->descendant);
+    choose("SORT_DESCENDANT");
     EXPECT_EQ(names(), "/d/a.jpg /d/b.jpg /c/z.jpg ");  // directories descending too
 }
 
@@ -164,7 +164,8 @@ TEST_F(MainWindow, AClickIntoTheEmptyWindowOpensTheChosenFile) {
 TEST_F(MainWindow, SettingsAreClampedWhenRead) {
     struct Case {
         int64_t stored_w, stored_h, want_w, want_h;
-    } cases[] = {{5, 100, 256, 100}, {4000, 1600, 256, 192}, {2047, 8, 2047, 8}, {8, 1599, 8, 1599}};
+    } cases[] = {
+        {5, 100, 256, 100}, {4000, 1600, 256, 192}, {2047, 8, 2047, 8}, {8, 1599, 8, 1599}};
     open_with({});
     for (const auto& c : cases) {
         store()->write_int("Thumb_w", c.stored_w);
@@ -173,7 +174,8 @@ TEST_F(MainWindow, SettingsAreClampedWhenRead) {
         EXPECT_EQ(window->additional->thumb_w, c.want_w) << c.stored_w;
         EXPECT_EQ(window->additional->thumb_h, c.want_h) << c.stored_h;
     }
-    EXPECT_DOUBLE_EQ(window->layout.collage_scale, 2.0);  // 1599 / 192 is past the upper limit
+    EXPECT_DOUBLE_EQ(window->dir_view.layout().collage_scale,
+                     2.0);  // 1599 / 192 is past the upper limit
 }
 
 TEST_F(MainWindow, ModeAndOrderOutOfRangeKeepTheirValues) {
@@ -207,12 +209,12 @@ TEST_F(MainWindow, SavedSettingsReadBack) {
     EXPECT_EQ(a.thumb_w, 300);
     EXPECT_EQ(a.thumb_h, 96);
     EXPECT_TRUE(a.single_always);
-    EXPECT_DOUBLE_EQ(window->layout.collage_scale, 0.5);
+    EXPECT_DOUBLE_EQ(window->dir_view.layout().collage_scale, 0.5);
 }
 
 TEST_F(MainWindow, PlacementIsNotSavedWhileBorderless) {
     open_with({});
-    window->positioned = true;
+    window->restore_placement();  // a placement was restored: it may be saved from now on
     window->show();
     window->set_borderless(true);
     // Whatever showing stored, a move while borderless leaves it alone.
@@ -225,7 +227,8 @@ TEST_F(MainWindow, PlacementIsNotSavedWhileBorderless) {
 }
 
 TEST(Captions, TextsOfTheMainWindow) {
-    EXPECT_EQ(image_caption("Quovex v1.2", "/p/a.png", 10, 20, 1536), "Quovex v1.2 - /p/a.png 10x20 1.5 KBytes");
+    EXPECT_EQ(image_caption("Quovex v1.2", "/p/a.png", 10, 20, 1536),
+              "Quovex v1.2 - /p/a.png 10x20 1.5 KBytes");
     EXPECT_EQ(image_caption("Q", "/p/a.png", 10, 20, 0), "Q - /p/a.png 10x20 ");
     EXPECT_EQ(directory_caption("Q", "/p", "files", 12), "Q - /p [files:12]");
     EXPECT_EQ(scanning_caption("Q", "/p"), "Q - /p ... scanning");
@@ -233,7 +236,8 @@ TEST(Captions, TextsOfTheMainWindow) {
 
 TEST(Captions, ProductWordFollowsTheProgramFile) {
     EXPECT_EQ(with_product_name("Quovex v1.2 - Quovex", "/usr/bin/quovex"), "Quovex v1.2 - Quovex");
-    EXPECT_EQ(with_product_name("Quovex v1.2 - Quovex", "/opt/bin/viewer.bin"), "Viewer v1.2 - Viewer");
+    EXPECT_EQ(with_product_name("Quovex v1.2 - Quovex", "/opt/bin/viewer.bin"),
+              "Viewer v1.2 - Viewer");
     EXPECT_EQ(with_product_name("Quovex v1.2", "/home/me/bildwerk"), "Bildwerk v1.2");
     EXPECT_EQ(with_product_name("Quovex", ""), "Quovex");
 }

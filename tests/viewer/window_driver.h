@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "formats/png.h"
-#include "framework/screen.h"
 #include "framework/bitmap.h"
+#include "framework/screen.h"
 #include "native/system.h"
 #include "native/window.h"
 #include "support/temp_dir.h"
@@ -32,7 +32,8 @@ protected:
 
     // Messages are recorded by the companion, never shown: nothing waits for a click.
     void SetUp() override {
-        for (int64_t i = 0; i < native::argument_count(); ++i) saved_arguments.add(native::argument(i));
+        for (int64_t i = 0; i < native::argument_count(); ++i)
+            saved_arguments.add(native::argument(i));
         C_Screen::current()->silent = true;
     }
     void TearDown() override {
@@ -42,7 +43,8 @@ protected:
     }
 
     // Opens the window on `args` with the paint box `width` × `height` pixels.
-    void open_with(std::initializer_list<std::string> args, int64_t width = 1000, int64_t height = 700) {
+    void open_with(std::initializer_list<std::string> args, int64_t width = 1000,
+                   int64_t height = 700) {
         DynAStr list{Str("/usr/bin/quovex")};
         for (const auto& a : args) list.add(Str(a));
         native::set_arguments(list);
@@ -68,7 +70,8 @@ protected:
     std::string png(const std::string& relative, int64_t w, int64_t h) {
         auto b = C_Bitmap::new_bitmap(32, w, h);
         for (int64_t y = 0; y < h; ++y)
-            for (int64_t x = 0; x < w; ++x) b->set_pixel(x, y, static_cast<int64_t>(0xFF000000u) | ((x + 10 * y) << 16));
+            for (int64_t x = 0; x < w; ++x)
+                b->set_pixel(x, y, static_cast<int64_t>(0xFF000000u) | ((x + 10 * y) << 16));
         std::string path = dir.path(relative);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         EXPECT_TRUE(C_Png::save(b, Str(path)));
@@ -78,7 +81,8 @@ protected:
     native::Simulated_input input_at(double x_px, double y_px) {
         native::Point origin = native::control_origin(window->pb->native_id);
         native::Simulated_input in;
-        in.mouse = {origin.x + native::pixels_to_points(x_px), origin.y + native::pixels_to_points(y_px)};
+        in.mouse = {origin.x + native::pixels_to_points(x_px),
+                    origin.y + native::pixels_to_points(y_px)};
         return in;
     }
     void mouse(event kind, double x_px, double y_px, button b = button::NO_B, double wheel = 0,
@@ -105,6 +109,45 @@ protected:
         native::simulate_event(window->native_id, event::KEY_UP, 0, in);
     }
     void tick(const Ref<C_Timer>& timer) { window->deliver(event::TIMER, timer); }
+
+    // Chooses a menu item as the popup menu would (the item need not be in the menu shown).
+    void choose(const char* item) {
+        C_Screen::current()->preset_menu_item = item;
+        window->popup_menu(window->menu_text());
+        C_Screen::current()->preset_menu_item = Str();
+    }
+
+    // Opens a file as the command line of another launch would.
+    void open(const std::string& path) { window->open_file(Str(path)); }
+
+    // Entries made by the test, shown as the listing of `folder`; those with places are laid out.
+    void show_entries(const Entry_list& entries, const std::string& folder) {
+        window->adopt_list(entries, Str(folder));
+    }
+
+    // Scrolls a directory view so that its top is `y` pixels down the content, as far as the
+    // content goes.
+    void scroll_to(double y) { window->scroll_by(window->dir_view.scroll_y() - y); }
+
+    // Makes the entry of `path` the current one as the user does: in a directory view by
+    // resting the mouse on its tile, in the single view by stepping to it with the keys.
+    void select(const Str& path) {
+        int64_t i = window->find_entry(path);
+        ASSERT_GE(i, 0) << path.text();
+        if (window->single) {
+            for (int64_t n = 0; n < window->images.count() && window->cur_file != path; ++n)
+                key(window->find_entry(window->cur_file) < i ? vk::DOWN : vk::UP);
+            ASSERT_EQ(window->cur_file, path);
+            return;
+        }
+        const rect& p = window->images.get(i)->place;
+        move_to(p.x + p.width / 2, p.y + p.height / 2 - window->dir_view.scroll_y());
+        ASSERT_TRUE(window->hover_select());
+        ASSERT_EQ(window->cur_file, path);
+    }
+
+    // Lets the mouse rest for `ms` milliseconds of the clock the window reads.
+    static void rest(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // Paints until the decoding workers have delivered everything the views asked for, and
     // leaves the view to be painted again, as a window is after anything arrived.
