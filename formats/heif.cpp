@@ -8,6 +8,7 @@
 #include <libheif/heif.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 #endif
@@ -23,6 +24,8 @@ namespace {
 constexpr int64_t kMaxPixelsPerByte = 4096;
 // libheif's own limit on a side, checked before it allocates anything for the image.
 constexpr int kMaxSide = 16384;
+// Coded pictures are padded to whole coding blocks (64 pixels in HEVC, 128 in AV1).
+constexpr int64_t kCodedPadding = 128;
 // Thumbnails are a few hundred pixels a side; a larger "thumbnail" is a second photo.
 constexpr int64_t kMaxThumbnailSide = 1024;
 
@@ -38,14 +41,24 @@ struct Heif_parts {
     }
 };
 
+bool affordable(int64_t width, int64_t height, int64_t file_size) {
+    return within_pixel_budget(width, height) && width * height <= affordable_pixels(file_size) &&
+           width * height <= plausible_pixels(file_size, kMaxPixelsPerByte);
+}
+
 // The pixels of an image of the file (the primary one or a thumbnail), refused before
 // decoding when outside the budgets of a file of `file_size` bytes.
-Pixel_buffer pixels_of(heif_image_handle* handle, int64_t file_size) {
+Pixel_buffer pixels_of(heif_context* context, heif_image_handle* handle, int64_t file_size) {
     int64_t width = heif_image_handle_get_width(handle);
     int64_t height = heif_image_handle_get_height(handle);
-    if (!within_pixel_budget(width, height) || width * height > affordable_pixels(file_size) ||
-        width * height > plausible_pixels(file_size, kMaxPixelsPerByte))
-        return {};
+    if (!affordable(width, height, file_size)) return {};
+    // What the decode makes may be larger than the item says it is: a grid has an output size
+    // of its own, a coded picture a size of its own. libheif checks both against its limit on
+    // a side before it allocates them, so the limit becomes the sides checked here.
+    int64_t side = std::max({width, height, int64_t{heif_image_handle_get_ispe_width(handle)},
+                             int64_t{heif_image_handle_get_ispe_height(handle)}});
+    heif_context_set_maximum_image_size_limit(
+        context, static_cast<int>(std::min<int64_t>(kMaxSide, side + kCodedPadding)));
     Heif_parts p;
     if (heif_decode_image(handle, &p.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
                           nullptr)
@@ -55,7 +68,7 @@ Pixel_buffer pixels_of(heif_image_handle* handle, int64_t file_size) {
     const uint8_t* rows = heif_image_get_plane_readonly(p.image, heif_channel_interleaved, &stride);
     int64_t w = heif_image_get_width(p.image, heif_channel_interleaved);
     int64_t h = heif_image_get_height(p.image, heif_channel_interleaved);
-    if (!rows || stride < w * 4) return {};
+    if (!rows || stride < w * 4 || !affordable(w, h, file_size)) return {};
     Pixel_buffer out = Pixel_buffer::uninitialised(w, h);
     if (out.empty()) return out;
     for (int64_t y = 0; y < h; ++y) {
@@ -92,7 +105,7 @@ Pixel_buffer decode(const uint8_t* data, int64_t size) {
                 .code != heif_error_Ok ||
         heif_context_get_primary_image_handle(p.context, &p.handle).code != heif_error_Ok)
         return {};
-    return pixels_of(p.handle, size);
+    return pixels_of(p.context, p.handle, size);
 }
 
 }  // namespace
@@ -142,7 +155,7 @@ Pixel_buffer C_Heif::decode_thumbnail(const std::string& path, Image_size* full_
         }
     }
     if (!best) return {};
-    Pixel_buffer out = pixels_of(best, static_cast<int64_t>(st.st_size));
+    Pixel_buffer out = pixels_of(p.context, best, static_cast<int64_t>(st.st_size));
     heif_image_handle_release(best);
     return out;
 }

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/heif.h"
 #include "formats/image_files.h"
 #include "formats/probe.h"
 #include "framework/colors.h"
 #include "image_fixtures.h"
+#include "support/seed_files.h"
 #include "support/temp_dir.h"
 
 #ifdef QUOVEX_HAVE_HEIF
@@ -163,6 +165,20 @@ TEST(Heif, TilesTakeTheEmbeddedThumbnail) {
     EXPECT_TRUE(C_Heif::decode_thumbnail(without, &full).empty());
     EXPECT_EQ(full.width, kWidth);
     EXPECT_TRUE(C_Heif::decode_thumbnail(dir.path("missing.heic"), nullptr).empty());
+}
+
+// Grids of a few hundred bytes whose output (4096 x 15104, 14592 x 16381) is far larger than
+// the item they make (16 x 12, 4096 x 12): libheif would decode them to that size, for seconds
+// and up to a gigabyte, had the limit on a side stayed at its most.
+TEST(Heif, AGridLargerThanItsItemIsRefused) {
+    for (const char* name :
+         {"grid_4096x15104_on_16x12_item.heic", "grid_14592x16381_on_4096x12_item.heic"}) {
+        std::vector<uint8_t> bytes =
+            test_support::read_seed(test_support::seed_folder("heif") / name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_TRUE(C_Heif::decode_pixels(bytes.data(), static_cast<int64_t>(bytes.size())).empty())
+            << name;
+    }
 }
 
 #else
