@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quovex with its tests and runs every test.
+# Installs what is missing, builds Quovex with its tests and runs every test. With
+# QUOVEX_SANITIZED=1 it then builds the same suites with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs them again, so that a memory fault or
+# undefined behaviour fails the run even where a test's own checks pass (not yet by default: the
+# suites do not all pass under it yet).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh" ON
+# No single test may hang the run: a test that loops for ever fails after this many seconds.
+timeout=600
 cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)"
+ctest --output-on-failure --parallel "$(nproc)" --timeout "$timeout"
+
+if [[ "${QUOVEX_SANITIZED:-0}" != 0 ]]; then
+  "$root/scripts/build_sanitized.sh"
+  cd "$root/build-asan"
+  ctest --output-on-failure --parallel "$(nproc)" --timeout "$timeout"
+fi

@@ -37,7 +37,7 @@ for name in $targets; do
 done
 
 # Leaks that belong to system libraries, not to us.
-export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 mkdir -p "$crashes"
 corpus_root=$(mktemp -d)

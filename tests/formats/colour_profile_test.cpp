@@ -116,7 +116,9 @@ TEST(ColourProfile, SrgbBrokenAndForeignProfilesLeaveThePixelsAlone) {
     std::string srgb_bytes(size, '\0');
     cmsSaveProfileToMem(srgb, srgb_bytes.data(), &size);
     cmsCloseProfile(srgb);
-    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2));
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);  // the profile keeps a copy
     cmsSaveProfileToMem(grey, nullptr, &size);
     std::string grey_bytes(size, '\0');
     cmsSaveProfileToMem(grey, grey_bytes.data(), &size);
