@@ -72,7 +72,8 @@ public:
     int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
     bool read_at(int64_t pos, uint8_t* dst, int64_t n) override {
         if (pos < 0 || n < 0 || pos > size() || n > size() - pos) return false;
-        std::memcpy(dst, bytes_.data() + pos, static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(dst, bytes_.data() + pos, static_cast<size_t>(n));  // dst may be null
         return true;
     }
     bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) override {
