@@ -47,6 +47,16 @@ protected:
         e->file_name = Str(path);
         host->list.add(e);
     }
+    // Moves the mouse onto the middle of row `row`, as the user points at it.
+    void point_at_row(int64_t row) {
+        window->ld->paint_now();  // the rows' outlines come from the paint
+        const rect& o = window->dirs[static_cast<size_t>(row)].outline;
+        native::Point origin = native::control_origin(window->ld->native_id);
+        native::Simulated_input in;
+        in.mouse = {origin.x + o.x + o.width / 2, origin.y + o.y + o.height / 2};
+        native::simulate_event(window->native_id, event::MOUSE_MOVE, window->ld->native_id, in);
+        ASSERT_EQ(window->hot_row, row);
+    }
     // Ctrl+digit with the directory chooser's answer preset.
     void assign(int64_t row, const std::string& relative) {
         fs::create_directories(dir.path(relative));
@@ -167,11 +177,11 @@ TEST_F(Move_window, TheNineDirectoriesAreFoundAgain) {
 
 TEST_F(Move_window, PopupOffersWhatCanBeDone) {
     assign(1, "one");
-    window->hot_row = 2;
+    point_at_row(2);
     Str empty_row = window->popup_text();
     EXPECT_NE(empty_row.index_of("EXPLORE,d"), -1);
     EXPECT_NE(empty_row.index_of("RESTORE,d"), -1);
-    window->hot_row = 1;
+    point_at_row(1);
     press_key(window, '1');
     Str after_move = window->popup_text();
     EXPECT_EQ(after_move.index_of("EXPLORE,d"), -1);

@@ -73,7 +73,7 @@ TEST_F(FileOps, SaveFilterOffersTheWritableFormats) {
 TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
     std::string photo = png("in/photo.png", 12, 8);
     open_with({photo});
-    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->prepare_save_dialog();
     struct Case {
         std::string answer, written;
         bool ok;
@@ -85,8 +85,8 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
         {"out/a.gif", "out/a.gif", false},
     };
     std::filesystem::create_directories(dir.path("out"));
+    // The refusal comes last: until then no message may have been shown.
     for (const auto& c : cases) {
-        ac->last_message = Str();
         ac->save_dialog->preset_answer = Str(dir.path(c.answer));
         EXPECT_EQ(ac->save_as(), c.ok) << c.answer;
         EXPECT_EQ(std::filesystem::exists(dir.path(c.written)), c.ok) << c.answer;
@@ -174,7 +174,7 @@ TEST_F(FileOps, PasteShowsTheClipboardImageAloneAndSavingGivesItAFile) {
 
     std::string target = dir.path("saved/pasted.png");
     std::filesystem::create_directories(dir.path("saved"));
-    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->prepare_save_dialog();
     ac->save_dialog->preset_answer = Str(target);
     EXPECT_TRUE(ac->save_as());
     EXPECT_TRUE(std::filesystem::exists(target));
@@ -234,7 +234,6 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
     // In a 100 × 60 view a zoomed 40 × 30 picture is fitted at twice its size, from (10, 0),
     // with the mouse near the border.
     open_with({photo}, 100, 60);
-    auto pt = [](double pixels) { return native::pixels_to_points(pixels); };
     struct Case {
         const char* what;
         rect drag;  // pixels: the press point, then the size dragged
@@ -250,12 +249,15 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
         move_to(2, 2);
         window->pb->paint_now();
         ASSERT_EQ(window->single_view.image_rect(), (rect{10, 0, 80, 60}));
-        ac->cutting = true;
-        ac->cut_rect = {pt(c.drag.x), pt(c.drag.y), pt(c.drag.width), pt(c.drag.height)};
+        // Ctrl and a drag of the left button mark the part; the release cuts it.
+        const double end_x = c.drag.x + c.drag.width, end_y = c.drag.y + c.drag.height;
+        mouse(event::MOUSE_DOWN, c.drag.x, c.drag.y, button::LMB, 0, /*ctrl=*/true);
+        move_to(end_x, end_y, /*ctrl=*/true);
+        ASSERT_TRUE(ac->cutting) << c.what;
         // While dragging, the label tells the size in image pixels that the cut will take.
         EXPECT_EQ(ac->cut_label().text(), std::to_string(c.w) + " x " + std::to_string(c.h))
             << c.what;
-        EXPECT_TRUE(ac->cut_finish()) << c.what;
+        mouse(event::MOUSE_UP, end_x, end_y, button::LMB, 0, /*ctrl=*/true);
         EXPECT_FALSE(ac->cutting);
         EXPECT_EQ(window->cur_file, "<cut>") << c.what;
         ASSERT_FALSE(ac->clip_image.is_none());
@@ -269,13 +271,15 @@ TEST_F(FileOps, CutTakesTheClippedPartOfTheShownImage) {
         // The directory and its list stay.
         EXPECT_EQ(window->dir, Str(dir.path("in")));
         EXPECT_EQ(window->images.count(), 1);
-        ac->clip_image = Ref<C_Image>();
-        open(photo);
+        open(photo);  // the cut picture makes way for the file again
+        ASSERT_TRUE(ac->clip_image.is_none()) << c.what;
     }
     // Outside the image nothing is cut; without a cut running the release is not consumed.
-    ac->cutting = true;
-    ac->cut_rect = {pt(0), pt(0), pt(8), pt(8)};
-    EXPECT_TRUE(ac->cut_finish());
+    mouse(event::MOUSE_DOWN, 0, 0, button::LMB, 0, /*ctrl=*/true);
+    move_to(8, 8, /*ctrl=*/true);
+    ASSERT_TRUE(ac->cutting);
+    mouse(event::MOUSE_UP, 8, 8, button::LMB, 0, /*ctrl=*/true);
+    EXPECT_FALSE(ac->cutting);
     EXPECT_TRUE(ac->clip_image.is_none());
     EXPECT_EQ(window->cur_file, Str(photo));
     EXPECT_FALSE(ac->cut_finish());
@@ -340,7 +344,13 @@ TEST_F(FileOps, DeleteThatFailsLeavesTheListAndSaysSo) {
 TEST_F(FileOps, AutoSaveTakesEachNewClipboardImage) {
     if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
     open_with({png("shots/shot3.png", 2, 2)});
-    ac->auto_save = true;
+    // Auto save starts with a save of the shown picture, kept under its own name.
+    ac->prepare_save_dialog();
+    ac->save_dialog->preset_answer = Str(dir.path("shots/shot3.png"));
+    C_Screen::current()->silent_answer = true;  // yes, replace it
+    choose("SAVAUTO");
+    C_Screen::current()->silent_answer = false;
+    ASSERT_TRUE(ac->auto_save);
     C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
     EXPECT_TRUE(ac->auto_step());
     EXPECT_TRUE(std::filesystem::exists(dir.path("shots/shot4.png")));
@@ -367,7 +377,7 @@ TEST_F(FileOps, AutoSaveStaysOfferedWhileOnAndNumbersEveryPictureInTheChosenFold
     key('V', false, /*ctrl=*/true);
     ASSERT_EQ(window->cur_file, "<clipboard>");
     std::filesystem::create_directories(dir.path("shots"));
-    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->prepare_save_dialog();
     ac->save_dialog->preset_answer = Str(dir.path("shots/s5.png"));
     choose("SAVAUTO");
     ASSERT_TRUE(ac->auto_save);
@@ -404,7 +414,7 @@ TEST_F(FileOps, AutoSaveStartsWithASaveAndClearsTheClipboard) {
     open_with({});
     C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 6, 4));
     ac->paste_image();
-    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->prepare_save_dialog();
     ac->save_dialog->preset_answer = Str(dir.path("first.png"));
     choose("SAVAUTO");
     EXPECT_TRUE(ac->auto_save);

@@ -108,23 +108,18 @@ TEST_F(Menu, SingleImageMenuFollowsTheState) {
         "SCALE SCALE_I SCALE_D SCALE_R INVERSE ROTATEL ROTATER FLIP_X FLIP_Y - ALPHA+ ALPHA- - "
         "COPY PASTE SAVAS SAVAUTO - MOVETO DELETE - EDIT CUT SINGLE_ALWAYS FULLSCREEN - LANG " +
             language_names() + "EXIT ");
-    struct Case {
-        bool auto_save, single_always, full_screen;
-        const char *savauto, *single, *full;
-    } cases[] = {
-        {false, false, false, "-", "-", "-"},
-        {true, true, false, "c", "c", "-"},
-        {false, false, true, "-", "-", "c"},
-    };
-    for (const auto& c : cases) {
-        ac->auto_save = c.auto_save;
-        ac->single_always = c.single_always;
-        ac->full_screen = c.full_screen;
-        EXPECT_EQ(state_of("SAVAUTO"), c.savauto);
-        EXPECT_EQ(state_of("SINGLE_ALWAYS"), c.single);
-        EXPECT_EQ(state_of("FULLSCREEN"), c.full);
+    // A switch checks its item when chosen and clears it when chosen again; the others stay.
+    const char* switches[] = {"SINGLE_ALWAYS", "FULLSCREEN"};
+    for (const char* chosen : switches) {
+        choose(chosen);
+        for (const char* item : switches)
+            EXPECT_EQ(state_of(item), std::string(item) == chosen ? "c" : "-") << chosen;
+        EXPECT_EQ(state_of("SAVAUTO"), "-") << chosen;
+        choose(chosen);
+        EXPECT_EQ(state_of(chosen), "-");
     }
-    ac->full_screen = false;
+    EXPECT_FALSE(ac->single_always);
+    EXPECT_FALSE(ac->full_screen);
     // Without any image the file items go: the pasted picture dropped.
     choose("DELETE");
     ASSERT_TRUE(window->cur_file.empty());
@@ -134,6 +129,19 @@ TEST_F(Menu, SingleImageMenuFollowsTheState) {
         "SCALE SCALE_I SCALE_D SCALE_R INVERSE ROTATEL ROTATER FLIP_X FLIP_Y - ALPHA+ ALPHA- - "
         "PASTE SINGLE_ALWAYS FULLSCREEN - LANG " +
             language_names() + "EXIT ");
+
+    // Auto save starts with a save of the pasted picture, which becomes a file; the item stays
+    // offered while auto save runs, so that it can be switched off, and goes with it.
+    C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 5, 5));
+    choose("PASTE");
+    ac->prepare_save_dialog();
+    ac->save_dialog->preset_answer = Str(dir.path("pasted.png"));
+    choose("SAVAUTO");
+    EXPECT_EQ(window->cur_file, Str(dir.path("pasted.png")));
+    EXPECT_EQ(state_of("SAVAUTO"), "c");
+    choose("SAVAUTO");
+    EXPECT_FALSE(ac->auto_save);
+    EXPECT_EQ(state_of("SAVAUTO"), "absent");
 }
 
 TEST_F(Menu, DirectoryMenuItemsAndChecks) {
@@ -151,27 +159,28 @@ TEST_F(Menu, DirectoryMenuItemsAndChecks) {
         window->menu_text().view().find("RESIZETH,d:Resize thumbnails\tUse RMB mouse drag\r\n"),
         std::string_view::npos);
 
+    // Each view and order is checked alone once chosen; the descending switch flips.
     struct Case {
-        mode_view mode;
-        sort_by order;
+        const char* mode;
+        const char* order;
+        bool flip_descendant;
         bool descendant;
-        const char* checked_mode;
-        const char* checked_order;
         const char* resize;
     } cases[] = {
-        {mode_view::COLLAGE, sort_by::BY_DIM, false, "VIEW_COLL", "SORT_BY_DIM", "d"},
-        {mode_view::THUMB, sort_by::BY_SIZE, true, "VIEW_THUM", "SORT_BY_SIZE", "-"},
-        {mode_view::CAPTIONS, sort_by::BY_MODIFY, false, "VIEW_TEXT", "SORT_BY_MODIFY", "d"},
+        {"VIEW_COLL", "SORT_BY_DIM", false, false, "d"},
+        {"VIEW_THUM", "SORT_BY_SIZE", true, true, "-"},
+        {"VIEW_TEXT", "SORT_BY_MODIFY", true, false, "d"},
     };
     for (const auto& c : cases) {
-        ac->mode = c.mode;
-        ac->order = c.order;
-        ac->descendant = c.descendant;
+        choose(c.mode);
+        choose(c.order);
+        if (c.flip_descendant) choose("SORT_DESCENDANT");
         for (const char* m : {"VIEW_COLL", "VIEW_THUM", "VIEW_TEXT"})
-            EXPECT_EQ(state_of(m), std::string(m) == c.checked_mode ? "c" : "-") << m;
+            EXPECT_EQ(state_of(m), std::string(m) == c.mode ? "c" : "-") << m;
         for (const char* o :
              {"SORT_BY_DIM", "SORT_BY_NAME", "SORT_BY_SIZE", "SORT_BY_CREATE", "SORT_BY_MODIFY"})
-            EXPECT_EQ(state_of(o), std::string(o) == c.checked_order ? "c" : "-") << o;
+            EXPECT_EQ(state_of(o), std::string(o) == c.order ? "c" : "-") << o;
+        EXPECT_EQ(ac->descendant, c.descendant) << c.mode;
         EXPECT_EQ(state_of("SORT_DESCENDANT"), c.descendant ? "c" : "-");
         EXPECT_EQ(state_of("RESIZETH"), c.resize);
     }
@@ -180,7 +189,7 @@ TEST_F(Menu, DirectoryMenuItemsAndChecks) {
 TEST_F(Menu, ChangingTheViewModeStartsAfreshAndIsSaved) {
     // Five thumbnails reach below the view.
     open_directory_view({"a.png", "b.png", "c.png", "d.png", "e.png"});
-    ac->mode = mode_view::COLLAGE;
+    choose("VIEW_COLL");
     scroll_to(120);
     ASSERT_EQ(window->dir_view.scroll_y(), 120);
     choose("VIEW_THUM");
