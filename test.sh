@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quovex with its tests and runs every test. With
-# QUOVEX_SANITIZED=1 it then builds the same suites with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-asan/ and runs them again, so that a memory fault or
-# undefined behaviour fails the run even where a test's own checks pass (not yet by default: the
-# suites do not all pass under it yet).
+# Installs what is missing, builds Quovex with its tests and runs every test. Then it builds the
+# same suites with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs them
+# again, so that a memory fault, a leak or undefined behaviour fails the run even where a test's
+# own checks pass. QUOVEX_SANITIZED=0 leaves that second pass out (a quicker run at the desk).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh" ON
@@ -12,7 +11,7 @@ timeout=600
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout "$timeout"
 
-if [[ "${QUOVEX_SANITIZED:-0}" != 0 ]]; then
+if [[ "${QUOVEX_SANITIZED:-1}" != 0 ]]; then
   "$root/scripts/build_sanitized.sh"
   cd "$root/build-asan"
   ctest --output-on-failure --parallel "$(nproc)" --timeout "$timeout"
