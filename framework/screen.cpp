@@ -21,7 +21,8 @@ void C_Screen::add_form(const Ref<C_Form>& form) {
 
 void C_Screen::remove_form(const C_Form* form) {
     auto& list = forms.items();
-    std::erase_if(list, [form](const Weak<C_Form>& f) { return f.is_none() || f.lock().get() == form; });
+    std::erase_if(list,
+                  [form](const Weak<C_Form>& f) { return f.is_none() || f.lock().get() == form; });
 }
 
 int C_Screen::run(const Ref<C_Form>& form) {
@@ -33,7 +34,10 @@ int C_Screen::run(const Ref<C_Form>& form) {
 }
 
 bool C_Screen::message(const Ref<C_Form>& form, const Str& text, bool question, bool default_yes) {
-    if (silent) return question ? silent_answer : true;
+    if (silent) {
+        ++silenced;
+        return question ? silent_answer : true;
+    }
     if (!form->own_message_boxes)
         return native::platform_message_box(form->native_id, application_title, text, question,
                                             default_yes);
@@ -49,7 +53,9 @@ bool C_Screen::message(const Ref<C_Form>& form, const Str& text, bool question, 
     return question ? answer == "Y" : true;
 }
 
-bool C_Screen::show_message(const Ref<C_Form>& form, const Str& text) { return message(form, text, false); }
+bool C_Screen::show_message(const Ref<C_Form>& form, const Str& text) {
+    return message(form, text, false);
+}
 
 bool C_Screen::ask(const Ref<C_Form>& form, const Str& text, bool default_yes) {
     return message(form, text, true, default_yes);
@@ -65,8 +71,9 @@ void C_Screen::popup(const Ref<C_Form>& form, const Str& menu_text) {
     form->begin_update();
     form->item_name = Str();
     native::Point at = native::mouse_position(form->native_id);
-    int64_t chosen = native::popup_menu(form->native_id, menu.entries, native::points_to_pixels(at.x),
-                                        native::points_to_pixels(at.y));
+    int64_t chosen =
+        native::popup_menu(form->native_id, menu.entries, native::points_to_pixels(at.x),
+                           native::points_to_pixels(at.y));
     form->end_update();
     if (chosen < 0 || chosen >= menu.names.count()) return;
     form->item_name = menu.names.get(chosen);

@@ -16,9 +16,10 @@ public:
     Str status_text;
     Weak<C_Form> active_form;
     Ref<C_Control> focus_control;
-    bool silent = false;          // message boxes are not shown
-    bool silent_answer = false;   // what ask() answers while silent
-    Str preset_menu_item;         // when set, a popup menu chooses this item without showing
+    bool silent = false;         // message boxes are not shown
+    bool silent_answer = false;  // what ask() answers while silent
+    int64_t silenced = 0;        // how many message boxes and questions silent kept back
+    Str preset_menu_item;        // when set, a popup menu chooses this item without showing
     Str default_font_name;
     double default_font_size = 0;
     Str application_title = "Quovex";

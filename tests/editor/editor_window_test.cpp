@@ -218,40 +218,55 @@ TEST_F(Editor_window, DraggingMovesTheSelectionOnlyPastTheThresholdAndCtrlSnaps)
 }
 
 TEST_F(Editor_window, HandlesResizeKeepingProportionsOnTheDiagonalOrWithCtrl) {
+    // The press is `nudge` screen pixels right of and below a card corner (page units), the drag
+    // moves it by `delta` page units, after `zoom_in` presses of Ctrl+plus.
     struct Case {
         const char* what;
-        int64_t w, h;
-        double scale;
-        point press, release;
+        int64_t w, h, zoom_in;
+        point corner;
+        double nudge;
+        point delta;
         const char* expected;
     } cases[] = {
-        {"bottom-right keeps the aspect", 400, 300, 1, {400, 300}, {440, 310}, "1:0,0,440x330"},
-        {"top-right is free", 400, 300, 1, {400, 0}, {440, 10}, "1:0,10,440x290"},
-        {"top-left keeps the aspect", 400, 300, 1, {0, 0}, {-40, 0}, "1:-40,-30,440x330"},
-        {"bottom-left is free", 400, 300, 1, {0, 300}, {20, 340}, "1:20,0,380x340"},
-        {"at zoom 2 the deltas are halved", 200, 150, 2, {400, 300}, {480, 320}, "1:0,0,240x180"},
+        {"bottom-right keeps the aspect", 400, 300, 0, {400, 300}, 0, {40, 10}, "1:0,0,440x330"},
+        {"top-right is free", 400, 300, 0, {400, 0}, 0, {40, 10}, "1:0,10,440x290"},
+        {"top-left keeps the aspect", 400, 300, 0, {0, 0}, 0, {-40, 0}, "1:-40,-30,440x330"},
+        {"bottom-left is free", 400, 300, 0, {0, 300}, 0, {20, 40}, "1:20,0,380x340"},
+        {"zoomed in, the deltas shrink by the zoom",
+         200,
+         150,
+         7,
+         {200, 150},
+         0,
+         {40, 20},
+         "1:0,0,240x180"},
         {"the hit radius is three screen pixels",
          200,
          150,
+         7,
+         {200, 150},
          2,
-         {402, 302},
-         {482, 322},
+         {40, 20},
          "1:0,0,240x180"},
         {"outside the radius nothing is held",
          200,
          150,
-         2,
-         {406, 306},
-         {486, 326},
+         7,
+         {200, 150},
+         6,
+         {40, 20},
          "1:0,0,200x150"},
-        {"never inside out", 400, 300, 1, {400, 0}, {0, 10}, "1:0,10,1x290"},
+        {"never inside out", 400, 300, 0, {400, 0}, 0, {-400, 10}, "1:0,10,1x290"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_editor();
         add(png("a.png", c.w, c.h));
-        editor->scale = c.scale;
-        drag(c.press, c.release);
+        for (int64_t i = 0; i < c.zoom_in; ++i) key(vk::ADD, false, /*ctrl=*/true);
+        const double s = editor->scale;
+        ASSERT_EQ(s > 1, c.zoom_in > 0);
+        drag({c.corner.x * s + c.nudge, c.corner.y * s + c.nudge},
+             {(c.corner.x + c.delta.x) * s + c.nudge, (c.corner.y + c.delta.y) * s + c.nudge});
         EXPECT_EQ(layout(), c.expected);
     }
 }
@@ -418,9 +433,10 @@ TEST_F(Editor_window, ADamagedOrHostilePageFileGivesAMessageAndChangesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        editor->last_message = Str();
+        const int64_t shown = C_Screen::current()->silenced;
         std::string file = dir.write("bad.json", c.text);
         EXPECT_FALSE(editor->open_page(Str(file)));
+        EXPECT_EQ(C_Screen::current()->silenced, shown + 1);
         EXPECT_TRUE(editor->last_message.starts_with("The page could not be opened"))
             << editor->last_message.text();
         EXPECT_EQ(state(), before);
