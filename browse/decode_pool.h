@@ -65,9 +65,11 @@ struct Decode_result {
     bool cancelled = false;  // stopped on request; nothing to install
     int64_t orientation = 0;
     std::vector<uint8_t> file_bytes;  // FULL of a GIF: the file, parsed on the main thread
-    // VIEW or FULL of an animated WebP: its frames, each the whole picture, and their delays.
+    // VIEW or FULL of an animated WebP, JPEG XL or AVIF: its frames, each the whole picture,
+    // their delays and how often it plays (0 for ever).
     std::vector<Pixel_buffer> frames;
     std::vector<int64_t> frame_delays_ms;
+    int64_t loop_count = 0;
 };
 
 class Decode_pool {

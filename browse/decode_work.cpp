@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browse/image_loading.h"
+#include "formats/animation.h"
 #include "formats/camera_raw.h"
 #include "formats/format_names.h"
 #include "formats/heif.h"
@@ -16,7 +17,6 @@
 #include "formats/png.h"
 #include "formats/probe.h"
 #include "formats/thumbnail_cache.h"
-#include "formats/webp.h"
 
 namespace quovex {
 
@@ -210,19 +210,21 @@ void remember(const Decode_job& job, const Decode_result& result, Image_size siz
     }
 }
 
-// An animated WebP plays like a GIF: all its frames, composed here. False, touching nothing,
-// for a still one.
-bool webp_animation(const Decode_job& job, const std::atomic<bool>& cancel, Decode_result& result) {
+// An animated WebP, JPEG XL or AVIF plays like a GIF: all its frames, composed here. False,
+// touching nothing, for a still picture or a file that is no animation.
+bool animation(const Decode_job& job, const Str& ext, const std::atomic<bool>& cancel,
+               Decode_result& result) {
+    if (!may_be_animated(ext)) return false;
     std::vector<uint8_t> bytes;
     if (!read_file_bytes(job.path, kMaxImageFileBytes, bytes)) return false;
-    auto size = static_cast<int64_t>(bytes.size());
-    if (!C_WebP::is_animated(bytes.data(), size)) return false;
-    St_webp_frames animation =
-        C_WebP::decode_frames(bytes.data(), size, C_Gif::kMaxFrames, &cancel);
-    result.frames = std::move(animation.frames);
-    result.frame_delays_ms = std::move(animation.delays_ms);
-    result.width = animation.width;
-    result.height = animation.height;
+    St_animation_frames frames = decode_animation(
+        ext, bytes.data(), static_cast<int64_t>(bytes.size()), C_Gif::kMaxFrames, &cancel);
+    if (frames.frames.empty() && !cancel) return false;
+    result.frames = std::move(frames.frames);
+    result.frame_delays_ms = std::move(frames.delays_ms);
+    result.loop_count = frames.loop_count;
+    result.width = frames.width;
+    result.height = frames.height;
     finish(result, cancel);
     return true;
 }
@@ -248,7 +250,7 @@ Decode_result tile(const Decode_job& job, const std::atomic<bool>& cancel) {
     Str ext = format_extension(Str(job.path));
     if (ext == ".gif") return gif_file(job, cancel);
     // The tile of an animation is the animation, as for a GIF.
-    if (ext == ".webp" && webp_animation(job, cancel, result)) return result;
+    if (animation(job, ext, cancel, result)) return result;
     Image_size size = native_size(job);
     if (job.check_cache) {
         Decode_result cached;
@@ -281,7 +283,7 @@ Decode_result view_or_full(const Decode_job& job, const std::atomic<bool>& cance
     Decode_result result;
     Str ext = format_extension(Str(job.path));
     if (ext == ".gif") return gif_file(job, cancel);
-    if (ext == ".webp" && webp_animation(job, cancel, result)) return result;
+    if (animation(job, ext, cancel, result)) return result;
     if (is_camera_raw(ext)) return raw_preview(job, cancel);
     Image_size size = ext == ".jpg" ? native_size(job) : Image_size{};
     int eighths = 8;

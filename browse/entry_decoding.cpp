@@ -229,6 +229,7 @@ bool install_result(C_Image& entry, Decode_result& result) {
             entry.load_failed = true;
             return true;
         }
+        entry.gif->loop_count = result.loop_count;
         entry.width = entry.gif->width();
         entry.height = entry.gif->height();
         return true;

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "browse/decode_work.h"
+#include "formats/animation.h"
 #include "formats/camera_raw.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
 #include "formats/probe.h"
-#include "formats/webp.h"
 #include "framework/form.h"
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
@@ -58,9 +58,9 @@ void load_image(C_Image& entry) {
     if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none() || entry.load_failed)
         return;
     Str ext = format_extension(entry.file_name);
-    // An animated WebP plays like a GIF; a still one loads as a bitmap.
+    // An animated WebP, JPEG XL or AVIF plays like a GIF; a still one loads as a bitmap.
     if (ext == ".gif") entry.gif = C_Gif::load(entry.file_name);
-    if (ext == ".webp") entry.gif = C_WebP::load_animation(entry.file_name);
+    if (may_be_animated(ext)) entry.gif = load_animation(entry.file_name);
     if (entry.gif.is_none()) entry.bitmap = load_bitmap_file(entry.file_name, reduce_size::FULL);
     if (!entry.bitmap.is_none()) flatten_on_black(*entry.bitmap);  // in place: no second copy
     if (!entry.gif.is_none()) {

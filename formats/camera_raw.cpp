@@ -11,6 +11,9 @@
 #include <libraw.h>
 
 #include <memory>
+#include <new>
+
+#include "formats/codec_support.h"
 #endif
 
 namespace quovex {
@@ -27,28 +30,81 @@ bool is_camera_raw(const Str& extension) {
 
 namespace {
 
-struct Raw_free {
-    void operator()(libraw_data_t* raw) const { libraw_close(raw); }
+// libraw's object, for what its C interface does not tell: how it would take the preview out.
+// libraw 0.20 writes past the end of its buffers while it turns some previews into bitmaps:
+// those it develops from raw samples (old Kodak previews, and 16-bit ones from most makes) and
+// planar "layer" ones (a file whose compression says 0). Only previews it copies out as stored
+// are unpacked: a JPEG, or plain samples of 8 bits (16 from Imacon backs, made 8 by libraw).
+class Raw_file : public LibRaw {
+public:
+    bool preview_is_plain() const {
+        return !thumb_load_raw &&
+               (write_thumb == &Raw_file::jpeg_thumb || write_thumb == &Raw_file::ppm_thumb ||
+                write_thumb == &Raw_file::ppm16_thumb);
+    }
 };
-using Raw_ptr = std::unique_ptr<libraw_data_t, Raw_free>;
+using Raw_ptr = std::unique_ptr<Raw_file>;
+
+Raw_ptr new_raw_file() {
+    try {
+        return std::make_unique<Raw_file>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // libraw's flip keeps dcraw's bits (4 swaps the axes, 2 mirrors the rows, 1 the columns); the
 // EXIF orientation that says the same.
 constexpr int64_t kOrientationOfFlip[8] = {1, 2, 4, 3, 5, 8, 6, 7};
 
+// A preview stored as plain 8-bit samples (LIBRAW_THUMBNAIL_BITMAP), of one colour (grey) or
+// three (RGB), as some cameras write it instead of a JPEG. libraw hands the 16-bit ones it
+// reads itself over as 8 bits too, telling no colour count (they are RGB). Empty when the data
+// is shorter than the size says or the size is outside the budget.
+Pixel_buffer bitmap_preview(const libraw_thumbnail_t& thumb) {
+    const int64_t w = thumb.twidth, h = thumb.theight;
+    const int64_t colours = thumb.tcolors == 0 ? 3 : thumb.tcolors;
+    if ((colours != 1 && colours != 3) || !within_pixel_budget(w, h) ||
+        w * h * colours > static_cast<int64_t>(thumb.tlength))
+        return {};
+    Pixel_buffer out = Pixel_buffer::uninitialised(w, h);
+    if (out.empty()) return out;
+    const auto* s = reinterpret_cast<const uint8_t*>(thumb.thumb);
+    const int64_t blue = colours == 3 ? 2 : 0, green = colours == 3 ? 1 : 0;
+    for (int64_t y = 0; y < h; ++y) {
+        uint8_t* d = out.row(y);
+        for (int64_t x = 0; x < w; ++x, d += 4, s += colours) {
+            d[0] = s[blue];
+            d[1] = s[green];
+            d[2] = s[0];
+            d[3] = 255;
+        }
+    }
+    return out;
+}
+
 // The preview of a file libraw has opened.
-Pixel_buffer preview_of(libraw_data_t* raw, int64_t box_width, int64_t box_height,
+Pixel_buffer preview_of(Raw_file& raw, int64_t box_width, int64_t box_height,
                         const std::atomic<bool>* cancel, Image_size* full_size) {
-    if (libraw_unpack_thumb(raw) != LIBRAW_SUCCESS) return {};
-    const libraw_thumbnail_t& thumb = raw->thumbnail;
-    // Some cameras store a bitmap preview instead; those files show nothing.
-    if (thumb.tformat != LIBRAW_THUMBNAIL_JPEG || !thumb.thumb || thumb.tlength < 4) return {};
+    if (!raw.preview_is_plain() || raw.unpack_thumb() != LIBRAW_SUCCESS) return {};
+    const libraw_thumbnail_t& thumb = raw.imgdata.thumbnail;
+    if (!thumb.thumb) return {};
+    int flip = raw.imgdata.sizes.flip;
+    if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP) {
+        // A bitmap has no EXIF of its own: the raw file's orientation turns it, whole, as it
+        // cannot be decoded smaller.
+        int64_t orientation = flip < 0 || flip > 7 ? 0 : kOrientationOfFlip[flip];
+        Pixel_buffer out = bitmap_preview(thumb);
+        make_upright(out, orientation);
+        if (full_size && !out.empty()) *full_size = {out.width, out.height};
+        return out;
+    }
+    if (thumb.tformat != LIBRAW_THUMBNAIL_JPEG || thumb.tlength < 4) return {};
     const auto* jpeg = reinterpret_cast<const uint8_t*>(thumb.thumb);
     auto length = static_cast<int64_t>(thumb.tlength);
     Jpeg_header header = probe_jpeg_header(Byte_span(jpeg, static_cast<size_t>(length)), false);
     // The JPEG decoder applies the preview's own EXIF orientation; only a preview without one
     // takes the raw file's.
-    int flip = raw->sizes.flip;
     int64_t orientation =
         header.orientation != 0 || flip < 0 || flip > 7 ? 0 : kOrientationOfFlip[flip];
     Image_size upright = upright_size(upright_size(header.size, header.orientation), orientation);
@@ -71,16 +127,16 @@ Pixel_buffer C_Camera_raw::decode_file(const std::string& path, int64_t box_widt
                                        int64_t box_height, const std::atomic<bool>* cancel,
                                        Image_size* full_size) {
     // libraw reads the file as it parses: the preview, not the whole raw file, is read.
-    Raw_ptr raw(libraw_init(0));
-    if (!raw || libraw_open_file(raw.get(), path.c_str()) != LIBRAW_SUCCESS) return {};
-    return preview_of(raw.get(), box_width, box_height, cancel, full_size);
+    Raw_ptr raw = new_raw_file();
+    if (!raw || raw->open_file(path.c_str()) != LIBRAW_SUCCESS) return {};
+    return preview_of(*raw, box_width, box_height, cancel, full_size);
 }
 
 Image_size C_Camera_raw::probe_file(const std::string& path) {
-    Raw_ptr raw(libraw_init(0));
-    if (!raw || libraw_open_file(raw.get(), path.c_str()) != LIBRAW_SUCCESS) return {};
-    const libraw_thumbnail_t& thumb = raw->thumbnail;
-    int flip = raw->sizes.flip;
+    Raw_ptr raw = new_raw_file();
+    if (!raw || raw->open_file(path.c_str()) != LIBRAW_SUCCESS) return {};
+    const libraw_thumbnail_t& thumb = raw->imgdata.thumbnail;
+    int flip = raw->imgdata.sizes.flip;
     // The preview's coding is known only once it is unpacked; its size is known now.
     if (thumb.twidth == 0 || thumb.theight == 0 || flip < 0 || flip > 7) return {};
     return upright_size({thumb.twidth, thumb.theight}, kOrientationOfFlip[flip]);
@@ -90,12 +146,12 @@ Pixel_buffer C_Camera_raw::decode_pixels(const uint8_t* data, int64_t size, int6
                                          int64_t box_height, const std::atomic<bool>* cancel,
                                          Image_size* full_size) {
     if (!data || size <= 0) return {};
-    Raw_ptr raw(libraw_init(0));
+    Raw_ptr raw = new_raw_file();
     // libraw only reads the buffer, whatever its signature says.
-    if (!raw || libraw_open_buffer(raw.get(), const_cast<uint8_t*>(data),
-                                   static_cast<size_t>(size)) != LIBRAW_SUCCESS)
+    if (!raw ||
+        raw->open_buffer(const_cast<uint8_t*>(data), static_cast<size_t>(size)) != LIBRAW_SUCCESS)
         return {};
-    return preview_of(raw.get(), box_width, box_height, cancel, full_size);
+    return preview_of(*raw, box_width, box_height, cancel, full_size);
 }
 
 #else

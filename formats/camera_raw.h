@@ -1,9 +1,10 @@
 #pragma once
-// Camera raw files (.cr2 .cr3 .nef .arw .dng .orf .rw2 .raf) shown by the JPEG preview that the
-// camera embedded, found through libraw: developing the sensor data is not the job of a viewer
-// and takes seconds a photo. libraw rather than our own reader because half of these formats
-// keep the preview outside any TIFF directory (CR3 in ISO boxes, RAF behind its own header,
-// ORF and RW2 in maker notes). A build without libraw lists the files and decodes none.
+// Camera raw files (.cr2 .cr3 .nef .arw .dng .orf .rw2 .raf) shown by the preview that the
+// camera embedded (a JPEG, or from some cameras a plain bitmap), found through libraw:
+// developing the sensor data is not the job of a viewer and takes seconds a photo. libraw
+// rather than our own reader because half of these formats keep the preview outside any TIFF
+// directory (CR3 in ISO boxes, RAF behind its own header, ORF and RW2 in maker notes). A build
+// without libraw lists the files and decodes none.
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +28,8 @@ public:
     // The preview upright (by the raw file's orientation, or the preview's own EXIF one when it
     // has one), decoded in the DCT to the smallest scale that still covers a box of box_width ×
     // box_height (the whole preview for a 0 × 0 box). `full_size`, when given, receives the
-    // preview's upright size at full scale. Empty when the file has no JPEG preview or does not
+    // preview's upright size at full scale. A preview stored as a plain bitmap (8 or 16 bits,
+    // RGB or grey) comes whole whatever the box. Empty when the file has no preview or does not
     // parse. Safe on any thread.
     static Pixel_buffer decode_file(const std::string& path, int64_t box_width, int64_t box_height,
                                     const std::atomic<bool>* cancel,

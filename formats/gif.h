@@ -111,6 +111,10 @@ public:
     Str marker;              // the block introducer last read
     // Tests lower it to exercise the dropping.
     int64_t memory_budget = kMemoryBudget;
+    // How often a player shows the frames through, as the animations that say so ask (animated
+    // JPEG XL); 0 for ever. Players count the rounds they finished in loops_played.
+    int64_t loop_count = 0;
+    int64_t loops_played = 0;
 
     // The file decoded as current_gif_code() says; NONE when it cannot be read, is no GIF, has
     // a logical screen over the pixel budget or holds no image that decodes.

@@ -65,7 +65,7 @@ Ref<C_Bitmap> C_WebP::decode(const uint8_t* data, int64_t size) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK) return {};
     if (features.has_animation) {
-        St_webp_frames first = decode_frames(data, size, 1, nullptr);
+        St_animation_frames first = decode_frames(data, size, 1, nullptr);
         if (first.frames.empty()) return {};
         return C_Bitmap::adopt(std::move(first.frames[0]));
     }
@@ -98,9 +98,9 @@ bool C_WebP::is_animated(const uint8_t* data, int64_t size) {
            features.has_animation;
 }
 
-St_webp_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t max_frames,
-                                     const std::atomic<bool>* cancel) {
-    St_webp_frames out;
+St_animation_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t max_frames,
+                                          const std::atomic<bool>* cancel) {
+    St_animation_frames out;
     WebPBitstreamFeatures features;
     if (!data || size <= 0 ||
         WebPGetFeatures(data, static_cast<size_t>(size), &features) != VP8_STATUS_OK ||
@@ -126,10 +126,10 @@ St_webp_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t 
         out.height = info.canvas_height;
         int previous_end = 0;
         while (static_cast<int64_t>(out.frames.size()) < max_frames &&
-               static_cast<int64_t>(out.frames.size() + 1) * canvas <= kMaxFramePixels &&
+               static_cast<int64_t>(out.frames.size() + 1) * canvas <= kMaxAnimationPixels &&
                WebPAnimDecoderHasMoreFrames(decoder)) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
-                out = St_webp_frames{};
+                out = St_animation_frames{};
                 break;
             }
             uint8_t* pixels = nullptr;
@@ -144,7 +144,7 @@ St_webp_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t 
         }
     }
     WebPAnimDecoderDelete(decoder);
-    if (out.frames.empty()) return St_webp_frames{};
+    if (out.frames.empty()) return St_animation_frames{};
     // Each frame is the whole canvas, so each turns like a still picture; the animation takes
     // the upright canvas size.
     Metadata metadata = metadata_of(data, size);
@@ -155,13 +155,6 @@ St_webp_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int64_t 
     out.width = out.frames.front().width;
     out.height = out.frames.front().height;
     return out;
-}
-
-Ref<C_Gif> C_WebP::load_animation(const Str& file_name) {
-    auto bytes = read_image_file(file_name);
-    St_webp_frames frames = decode_frames(bytes->data(), bytes->size(), C_Gif::kMaxFrames, nullptr);
-    return C_Gif::from_frames(frames.width, frames.height, std::move(frames.frames),
-                              frames.delays_ms);
 }
 
 bool C_WebP::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {

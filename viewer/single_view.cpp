@@ -248,6 +248,7 @@ void C_Vistrel::start_gif_timer(const Ref<C_Image>& entry) {
         timer_gif->set_enabled(false);
         return;
     }
+    entry->gif->loops_played = 0;
     timer_gif->set_interval(std::max<int64_t>(20, entry->gif->frame_delay()));
     timer_gif->set_enabled(true);
 }
@@ -257,6 +258,11 @@ void C_Vistrel::gif_tick() {
     if (entry.is_none() || entry->gif.is_none() || entry->gif->frame_count() <= 1) return;
     Ref<C_Gif> gif = entry->gif;
     int64_t next = gif->current_index + 1 < gif->frame_count() ? gif->current_index + 1 : 0;
+    // An animation that plays a given number of times stays on its last frame after them.
+    if (next == 0 && gif->loop_count > 0 && ++gif->loops_played >= gif->loop_count) {
+        timer_gif->set_enabled(false);
+        return;
+    }
     gif->set_frame(next);
     int64_t interval = std::max<int64_t>(20, gif->frame_delay());
     if (interval != timer_gif->interval_ms) timer_gif->set_interval(interval);

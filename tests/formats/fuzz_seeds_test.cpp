@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "formats/animation.h"
+#include "formats/avif.h"
 #include "formats/bmp.h"
 #include "formats/camera_raw.h"
 #include "formats/gif.h"
@@ -144,6 +147,30 @@ TEST(FuzzSeedsTest, JxlSeedsDecode) {
     if (!C_Jxl::available()) GTEST_SKIP() << "built without libjxl";
     replay_bitmaps("jxl", [](const Byte_list& b) {
         return C_Bitmap::adopt(C_Jxl::decode_pixels(b.data(), size_of(b)));
+    });
+}
+
+// The animation of a seed as a player shows its last frame: each frame the canvas's size.
+Ref<C_Bitmap> last_frame(St_animation_frames frames) {
+    for (const Pixel_buffer& frame : frames.frames)
+        if (frame.width != frames.width || frame.height != frames.height) return {};
+    Ref<C_Gif> gif =
+        C_Gif::from_frames(frames.width, frames.height, std::move(frames.frames), frames.delays_ms);
+    gif->set_frame(gif->frame_count() - 1);
+    return gif->frame_bitmap();
+}
+
+TEST(FuzzSeedsTest, JxlAnimationSeedsPlay) {
+    if (!C_Jxl::available()) GTEST_SKIP() << "built without libjxl";
+    replay_bitmaps("jxl", [](const Byte_list& b) {
+        return last_frame(C_Jxl::decode_frames(b.data(), size_of(b), 64, nullptr));
+    });
+}
+
+TEST(FuzzSeedsTest, AvifSequenceSeedsPlay) {
+    if (!C_Avif::available()) GTEST_SKIP() << "built without libavif";
+    replay_bitmaps("avif", [](const Byte_list& b) {
+        return last_frame(C_Avif::decode_frames(b.data(), size_of(b), 64, nullptr));
     });
 }
 

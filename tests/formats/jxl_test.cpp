@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "formats/animation.h"
 #include "formats/image_files.h"
 #include "formats/jxl.h"
 #include "formats/probe.h"
@@ -33,16 +35,19 @@ struct Jxl_options {
     int effort = 3;          // 1 for the large flat pictures, which only the header matters for
 };
 
-// The picture written by libjxl's own encoder; "" when it refuses.
-std::string encoded(const Ref<C_Bitmap>& picture, const Jxl_options& o) {
-    int64_t w = picture->width(), h = picture->height();
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(w * h * 3));
-    for (int64_t y = 0; y < h; ++y)
-        for (int64_t x = 0; x < w; ++x) {
-            uint32_t p = test_support::argb(picture, x, y);
-            for (int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(p >> shift));
-        }
+// An animation's header and its frames' durations, in ticks of tps_numerator / tps_denominator
+// a second.
+struct Jxl_animation {
+    uint32_t tps_numerator = 1000, tps_denominator = 1;
+    uint32_t num_loops = 0;
+    std::vector<uint32_t> durations;  // one a frame
+};
+
+// The frames written by libjxl's own encoder, as an animation when `animation` is given, else
+// the first as a still picture; "" when it refuses.
+std::string encoded_frames(const std::vector<Ref<C_Bitmap>>& pictures, const Jxl_options& o,
+                           const Jxl_animation* animation) {
+    int64_t w = pictures.front()->width(), h = pictures.front()->height();
     JxlEncoder* encoder = JxlEncoderCreate(nullptr);
     JxlEncoderUseContainer(encoder, o.container ? JXL_TRUE : JXL_FALSE);
     JxlBasicInfo info;
@@ -53,6 +58,12 @@ std::string encoded(const Ref<C_Bitmap>& picture, const Jxl_options& o) {
     info.num_color_channels = 3;
     info.uses_original_profile = o.lossless ? JXL_TRUE : JXL_FALSE;
     info.orientation = static_cast<JxlOrientation>(o.orientation);
+    if (animation) {
+        info.have_animation = JXL_TRUE;
+        info.animation.tps_numerator = animation->tps_numerator;
+        info.animation.tps_denominator = animation->tps_denominator;
+        info.animation.num_loops = animation->num_loops;
+    }
     bool ok = JxlEncoderSetBasicInfo(encoder, &info) == JXL_ENC_SUCCESS;
     if (o.icc.empty()) {
         JxlColorEncoding srgb;
@@ -69,9 +80,25 @@ std::string encoded(const Ref<C_Bitmap>& picture, const Jxl_options& o) {
     } else {
         JxlEncoderSetFrameDistance(settings, 1.0f);
     }
-    JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    ok =
-        ok && JxlEncoderAddImageFrame(settings, &format, rgb.data(), rgb.size()) == JXL_ENC_SUCCESS;
+    size_t frames = animation ? pictures.size() : 1;
+    for (size_t i = 0; i < frames; ++i) {
+        std::vector<uint8_t> rgb;
+        rgb.reserve(static_cast<size_t>(w * h * 3));
+        for (int64_t y = 0; y < h; ++y)
+            for (int64_t x = 0; x < w; ++x) {
+                uint32_t p = test_support::argb(pictures[i], x, y);
+                for (int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(p >> shift));
+            }
+        if (animation) {
+            JxlFrameHeader header;
+            JxlEncoderInitFrameHeader(&header);
+            header.duration = i < animation->durations.size() ? animation->durations[i] : 0;
+            ok = ok && JxlEncoderSetFrameHeader(settings, &header) == JXL_ENC_SUCCESS;
+        }
+        JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+        ok = ok &&
+             JxlEncoderAddImageFrame(settings, &format, rgb.data(), rgb.size()) == JXL_ENC_SUCCESS;
+    }
     JxlEncoderCloseInput(encoder);
     std::string bytes(4096, '\0');
     size_t used = 0;
@@ -87,6 +114,11 @@ std::string encoded(const Ref<C_Bitmap>& picture, const Jxl_options& o) {
     if (!ok || status != JXL_ENC_SUCCESS) return "";
     bytes.resize(used);
     return bytes;
+}
+
+// The picture written by libjxl's own encoder; "" when it refuses.
+std::string encoded(const Ref<C_Bitmap>& picture, const Jxl_options& o) {
+    return encoded_frames({picture}, o, nullptr);
 }
 
 Ref<C_Bitmap> decode(const std::string& bytes) {
@@ -203,6 +235,123 @@ TEST(Jxl, FlatPictureFarLargerThanItsDataIsRefusedBeforeDecoding) {
     Jxl_options o;
     o.effort = 1;
     EXPECT_FALSE(decode(encoded(flat(256, 256, 0x804020), o)).is_none());
+}
+
+St_animation_frames frames_of(const std::string& bytes, int64_t max_frames = C_Gif::kMaxFrames) {
+    return C_Jxl::decode_frames(test_support::bytes_of(bytes), test_support::size_of(bytes),
+                                max_frames, nullptr);
+}
+
+uint32_t rgb_at(const Pixel_buffer& frame, int64_t x, int64_t y) {
+    const uint8_t* p = frame.row(y) + x * 4;
+    return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+TEST(JxlAnimation, FramesPlayWithTheDurationsOfTheirTickRateAndTheLoopCount) {
+    // Red, green, then blue on the left with white on the right; lossless, so exact.
+    auto last = flat(24, 16, 0x0000FF);
+    for (int64_t y = 0; y < 16; ++y)
+        for (int64_t x = 12; x < 24; ++x) std::memset(last->row(y) + x * 4, 0xFF, 4);
+    last->changed();
+    const std::vector<Ref<C_Bitmap>> pictures = {flat(24, 16, 0xFF0000), flat(24, 16, 0x00FF00),
+                                                 last};
+    struct Case {
+        Jxl_animation animation;
+        std::vector<int64_t> delays_ms;
+    } cases[] = {
+        {{1000, 1, 0, {100, 250, 40}}, {100, 250, 40}},
+        {{30, 1, 2, {3, 6, 1}}, {100, 200, 33}},     // 30 ticks a second
+        {{1, 2, 1, {1, 2, 3}}, {2000, 4000, 6000}},  // a tick of two seconds
+        // A tick of 1024 seconds: a thousand years, and six hours, capped.
+        {{1, 1024, 3, {4000000000u, 1, 20000}}, {kMaxFrameDelayMs, 1024000, kMaxFrameDelayMs}},
+    };
+    Temp_dir dir;
+    for (const auto& c : cases) {
+        std::string what = std::to_string(c.animation.tps_numerator) + "/" +
+                           std::to_string(c.animation.tps_denominator);
+        std::string bytes = encoded_frames(pictures, Jxl_options{}, &c.animation);
+        ASSERT_FALSE(bytes.empty()) << what;
+        St_animation_frames frames = frames_of(bytes);
+        ASSERT_EQ(frames.frames.size(), 3u) << what;
+        EXPECT_EQ(frames.width, 24) << what;
+        EXPECT_EQ(frames.height, 16) << what;
+        EXPECT_EQ(frames.delays_ms, c.delays_ms) << what;
+        EXPECT_EQ(frames.loop_count, c.animation.num_loops) << what;
+        EXPECT_EQ(rgb_at(frames.frames[0], 3, 3), 0xFF0000u) << what;
+        EXPECT_EQ(rgb_at(frames.frames[2], 3, 3), 0x0000FFu) << what;
+        EXPECT_EQ(rgb_at(frames.frames[2], 20, 10), 0xFFFFFFu) << what;
+
+        // The file plays as an animation like a GIF; the still decode shows its first frame.
+        std::string path = dir.write("moving.jxl", bytes);
+        Ref<C_Gif> gif = load_animation(Str(path));
+        ASSERT_FALSE(gif.is_none()) << what;
+        EXPECT_EQ(gif->frame_count(), 3) << what;
+        EXPECT_EQ(gif->loop_count, c.animation.num_loops) << what;
+        gif->set_frame(1);
+        EXPECT_EQ(test_support::argb(gif->frame_bitmap(), 5, 5) & 0xFFFFFF, 0x00FF00u) << what;
+        EXPECT_EQ(gif->frame_delay(), c.delays_ms[1]) << what;
+        EXPECT_EQ(test_support::argb(decode(bytes), 5, 5) & 0xFFFFFF, 0xFF0000u) << what;
+    }
+    // A frame count bound is kept.
+    Jxl_animation three{1000, 1, 0, {100, 100, 100}};
+    EXPECT_EQ(frames_of(encoded_frames(pictures, Jxl_options{}, &three), 2).frames.size(), 2u);
+}
+
+TEST(JxlAnimation, FramesComeUprightAndInSrgbLikeTheStillPicture) {
+    using namespace test_support::oriented;
+    Jxl_animation two{100, 1, 0, {5, 5}};
+    for (int64_t orientation : {3, 6, 7}) {
+        const Stored_as& s = kOrientations[orientation - 1];
+        Jxl_options o;
+        o.orientation = static_cast<int>(orientation);
+        std::string bytes = encoded_frames({stored_picture(s), stored_picture(s)}, o, &two);
+        std::string what = "orientation " + std::to_string(orientation);
+        St_animation_frames frames = frames_of(bytes);
+        ASSERT_EQ(frames.frames.size(), 2u) << what;
+        EXPECT_EQ(frames.width, kWidth) << what;
+        EXPECT_EQ(frames.height, kHeight) << what;
+        for (Pixel_buffer& frame : frames.frames)
+            expect_upright(C_Bitmap::adopt(std::move(frame)), 0, what);
+    }
+#ifdef QUOVEX_HAVE_LCMS2
+    using namespace test_support::profiles;
+    Jxl_options o;
+    o.icc = profile_of(kAdobe);
+    std::string bytes = encoded_frames({flat(16, 16, 0xC87850), flat(16, 16, 0xC87850)}, o, &two);
+    St_animation_frames frames = frames_of(bytes);
+    ASSERT_EQ(frames.frames.size(), 2u);
+    std::array<int, 3> want = in_srgb(kAdobe, {200, 120, 80});
+    for (const Pixel_buffer& frame : frames.frames) {
+        uint32_t p = rgb_at(frame, 8, 8);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(static_cast<int>(p >> (16 - 8 * i) & 0xFF), want[i], 2) << "channel " << i;
+    }
+#endif
+}
+
+TEST(JxlAnimation, StillPicturesAndDamageGiveNoAnimation) {
+    Temp_dir dir;
+    std::string still = encoded(test_support::gradient(16, 16), Jxl_options{});
+    ASSERT_FALSE(still.empty());
+    EXPECT_TRUE(frames_of(still).frames.empty());
+    EXPECT_TRUE(load_animation(Str(dir.write("still.jxl", still))).is_none());
+    EXPECT_FALSE(load_bitmap_file(Str(dir.path("still.jxl")), reduce_size::FULL).is_none());
+
+    Jxl_animation two{1000, 1, 0, {50, 50}};
+    std::string good = encoded_frames(
+        {test_support::gradient(20, 12), test_support::noise(20, 12, 7)}, Jxl_options{}, &two);
+    ASSERT_EQ(frames_of(good).frames.size(), 2u);
+    // Cut or damaged anywhere: the frames that decoded, or nothing; never another size.
+    test_support::survives_damage(good, [](const std::string& bad) {
+        St_animation_frames f = frames_of(bad);
+        for (const auto& frame : f.frames) {
+            EXPECT_EQ(frame.width, f.width);
+            EXPECT_EQ(frame.height, f.height);
+        }
+        EXPECT_EQ(f.frames.size(), f.delays_ms.size());
+        return C_Gif::from_frames(f.width, f.height, std::move(f.frames), f.delays_ms)
+            ->frame_bitmap();
+    });
 }
 
 #else

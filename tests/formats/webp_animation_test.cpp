@@ -66,7 +66,7 @@ TEST(WebPAnimation, FramesPlayWithTheirOwnTimingLikeAGif) {
     const uint8_t* data = test_support::bytes_of(bytes);
     int64_t size = test_support::size_of(bytes);
     ASSERT_TRUE(C_WebP::is_animated(data, size));
-    St_webp_frames frames = C_WebP::decode_frames(data, size, C_Gif::kMaxFrames, nullptr);
+    St_animation_frames frames = C_WebP::decode_frames(data, size, C_Gif::kMaxFrames, nullptr);
     ASSERT_EQ(frames.frames.size(), 3u);
     EXPECT_EQ(frames.delays_ms, (std::vector<int64_t>{100, 250, 40}));
 
@@ -123,7 +123,7 @@ TEST(WebPAnimation, FramesTurnUprightByTheFilesOrientation) {
     WebPDataClear(&out);
     WebPMuxDelete(mux);
 
-    St_webp_frames frames = C_WebP::decode_frames(
+    St_animation_frames frames = C_WebP::decode_frames(
         test_support::bytes_of(bytes), test_support::size_of(bytes), C_Gif::kMaxFrames, nullptr);
     ASSERT_EQ(frames.frames.size(), 2u);
     EXPECT_EQ(frames.width, kHeight);
@@ -153,7 +153,7 @@ TEST(WebPAnimation, StillFilesAndDamageGiveNoAnimation) {
     EXPECT_TRUE(C_WebP::decode_frames(test_support::bytes_of(still), test_support::size_of(still),
                                       10, nullptr)
                     .frames.empty());
-    EXPECT_TRUE(C_WebP::load_animation(Str(dir.path("still.webp"))).is_none());
+    EXPECT_TRUE(load_animation(Str(dir.path("still.webp"))).is_none());
 
     std::string good = animation({{0xFF0000, 100, false}, {0x00FF00, 100, true}});
     // A frame count bound is kept.
@@ -163,8 +163,8 @@ TEST(WebPAnimation, StillFilesAndDamageGiveNoAnimation) {
         1u);
     // Cut or damaged anywhere: the frames that decoded, or nothing; never more than the canvas.
     test_support::survives_damage(good, [](const std::string& bad) {
-        St_webp_frames f = C_WebP::decode_frames(test_support::bytes_of(bad),
-                                                 test_support::size_of(bad), 100, nullptr);
+        St_animation_frames f = C_WebP::decode_frames(test_support::bytes_of(bad),
+                                                      test_support::size_of(bad), 100, nullptr);
         for (const auto& frame : f.frames) {
             EXPECT_EQ(frame.width, f.width);
             EXPECT_EQ(frame.height, f.height);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/jpeg.h"
+#include "formats/jxl.h"
 #include "framework/colors.h"
 #include "framework/screen.h"
 #include "runtime/config.h"
@@ -334,6 +335,31 @@ TEST_F(SingleView, AnimatedGifsStepFramesOnTheirTimerAndTurnEveryFrame) {
     EXPECT_EQ(window->single_view.image_rect().height, 6);
     key(vk::RETURN);  // back to a directory view stops the animation
     EXPECT_FALSE(window->timer_gif->enabled());
+}
+
+TEST_F(SingleView, AnimatedJpegXlPlaysAsOftenAsItSaysThenStaysOnItsLastFrame) {
+    if (!C_Jxl::available()) GTEST_SKIP() << "built without libjxl";
+    // Three frames of 100 and 110 and 120 ms, played twice.
+    std::filesystem::path seed =
+        test_support::seed_folder("jxl") / "animation_16x12_3_frames_lossless.jxl";
+    std::filesystem::create_directories(dir.path("x"));
+    std::string file = dir.path("x/anim.jxl");
+    std::filesystem::copy_file(seed, file);
+    open_with({file});
+    Ref<C_Image> entry = window->get_current_image();
+    ASSERT_TRUE(tick_until([&] { return !entry->gif.is_none(); }));
+    ASSERT_EQ(entry->gif->frame_count(), 3);
+    EXPECT_EQ(entry->gif->loop_count, 2);
+    EXPECT_TRUE(window->timer_gif->enabled());
+    EXPECT_EQ(window->timer_gif->interval_ms, 100);
+    for (int i = 0; i < 3; ++i) tick(window->timer_gif);
+    EXPECT_EQ(entry->gif->current_index, 0);  // the second time round
+    EXPECT_EQ(window->timer_gif->interval_ms, 100);
+    for (int i = 0; i < 2; ++i) tick(window->timer_gif);
+    EXPECT_EQ(window->timer_gif->interval_ms, 120);
+    tick(window->timer_gif);
+    EXPECT_FALSE(window->timer_gif->enabled());
+    EXPECT_EQ(entry->gif->current_index, 2);
 }
 
 TEST_F(SingleView, FullScreenIsStoredAndKeepsTheCaptionForTheOverlay) {
