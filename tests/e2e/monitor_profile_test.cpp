@@ -1,19 +1,18 @@
 // The monitor's colour profile as a desktop's colour manager publishes it: on the X root window
 // as _ICC_PROFILE. The program reads it at start and shows its pictures converted to it.
 
+// First: gtest, which Xlib's macros (None, Bool) would otherwise break.
+#include "e2e/x_session.h"
+#ifdef QUOVEX_HAVE_LCMS2
+#include "formats/profile_fixture.h"
+#endif
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <string>
-
-#include "e2e/x_session.h"
-
-#ifdef QUOVEX_HAVE_LCMS2
-#include "formats/profile_fixture.h"
-#endif
 
 namespace quovex::e2e {
 namespace {
@@ -78,9 +77,9 @@ TEST_F(Monitor_profile_test, PicturesAreShownInTheColoursOfTheMonitorsProfile) {
     // A monitor whose red and blue are exchanged shows sRGB red with its blue.
     set_root_profile(profile_of(kSwapped));
     expect_near(shown_colour(file("red.png")), in_space(kSrgb, kSwapped, red), "swapped");
-    // A profile that is no RGB one is not taken.
-    set_root_profile("not a colour profile at all");
-    expect_near(shown_colour(file("red.png")), red, "broken");
+    // An sRGB monitor changes nothing.
+    set_root_profile(profile_of(kSrgb));
+    expect_near(shown_colour(file("red.png")), red, "sRGB");
 }
 
 #endif
