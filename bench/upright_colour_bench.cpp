@@ -3,9 +3,10 @@
 // they are, and of the same photos tagged as a phone held upright with a Display P3 profile
 // (orientation 6 and an ICC profile in front of their own segments). The ratio of the two
 // rates is the price a folder of such photos pays.
-// Then the same for the single view's whole decodes on a wide-gamut monitor (an Adobe RGB
-// profile as the display profile): untagged photos pay one conversion from sRGB, tagged ones
-// go to the monitor in one step and should cost what they cost without a monitor profile.
+// Then the same on a wide-gamut monitor (an Adobe RGB profile as the display profile), for
+// tiles, the single view fitted into a full-HD window and the whole photo (1:1): untagged
+// photos pay one conversion from sRGB, tagged ones go to the monitor in one step and should
+// cost what they cost without a monitor profile.
 //   QUOVEX_BENCH_PHOTOS   the folder of photos (default /tmp/corpus/photos20)
 
 #include <benchmark/benchmark.h>
@@ -120,8 +121,9 @@ void decodes_of(benchmark::State& state, const std::vector<std::string>& photos,
             Decode_job job;
             job.path = path;
             job.kind = kind;
-            job.box_width = 300;
-            job.box_height = 300;
+            // A collage's tile, or the single view of a full-HD window.
+            job.box_width = kind == Decode_kind::TILE ? 300 : 1920;
+            job.box_height = kind == Decode_kind::TILE ? 300 : 1080;
             benchmark::DoNotOptimize(run_decode_job(job, keep_going).pixels.width);
         }
     }
@@ -146,6 +148,18 @@ void BM_TilesOnAWideMonitor(benchmark::State& state) {
     decodes_of(state, plain.names(), Decode_kind::TILE, true);
 }
 BENCHMARK(BM_TilesOnAWideMonitor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ViewAsStored(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::VIEW, false);
+}
+BENCHMARK(BM_ViewAsStored)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ViewOnAWideMonitor(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::VIEW, true);
+}
+BENCHMARK(BM_ViewOnAWideMonitor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_FullAsStored(benchmark::State& state) {
     static Photo_copies plain(corpus_photos(), false);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,130 @@ constexpr size_t kKeptTransforms = 12;
 // No real profile comes near this; a larger "profile" is not worth parsing.
 constexpr size_t kMaxProfileBytes = 4 << 20;
 
-using Transform = std::shared_ptr<void>;  // a cmsHTRANSFORM, deleted with its last user
+// Both profiles matrix/shaper, as the RGB profiles of cameras, phones and monitors are: per
+// channel a table from 8 bits to linear light, one 3 × 3 matrix, and a table from linear light
+// back to 8 bits, in 1.14 fixed point like Little CMS's own 8-bit matrix/shaper tables. Its
+// general 8-bit path (formatters around a 16-bit evaluation) costs two to three times as much a
+// pixel, which a 24-megapixel photo feels (about 0.2 s more on one core).
+class Matrix_shaper {
+public:
+    static std::unique_ptr<Matrix_shaper> between(cmsHPROFILE source, cmsHPROFILE destination) {
+        // A profile with tables for the intent is converted through them by Little CMS.
+        if (!cmsIsMatrixShaper(source) || !cmsIsMatrixShaper(destination) ||
+            cmsIsCLUT(source, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) ||
+            cmsIsCLUT(destination, INTENT_PERCEPTUAL, LCMS_USED_AS_OUTPUT))
+            return nullptr;
+        Matrix from, to, back;
+        if (!colorants(source, from) || !colorants(destination, to) || !inverse(to, back))
+            return nullptr;
+        auto out = std::make_unique<Matrix_shaper>();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k) v += back[r][k] * from[k][c];
+                // Far outside any real pair of spaces; the fixed-point sums stay in range.
+                if (!(std::fabs(v) < 64)) return nullptr;
+                out->m_[r][c] = static_cast<int32_t>(std::lround(v * kOne));
+            }
+        const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+        for (int c = 0; c < 3; ++c) {
+            auto* in = static_cast<cmsToneCurve*>(cmsReadTag(source, curves[c]));
+            auto* shown = static_cast<cmsToneCurve*>(cmsReadTag(destination, curves[c]));
+            cmsToneCurve* reversed = shown ? cmsReverseToneCurve(shown) : nullptr;
+            if (!in || !reversed) {
+                if (reversed) cmsFreeToneCurve(reversed);
+                return nullptr;
+            }
+            for (int i = 0; i < 256; ++i)
+                out->in_[c][i] = static_cast<int32_t>(
+                    std::lround(unit(cmsEvalToneCurveFloat(in, i / 255.0f)) * kOne));
+            for (int i = 0; i <= kOne; ++i)
+                out->out_[c][i] = static_cast<uint8_t>(std::lround(
+                    unit(cmsEvalToneCurveFloat(reversed, static_cast<float>(i) / kOne)) * 255));
+            cmsFreeToneCurve(reversed);
+        }
+        return out;
+    }
+
+    void run(uint8_t* bgra, int64_t count) const {
+        auto channel = [this](int row, int32_t r, int32_t g, int32_t b) {
+            int64_t v = int64_t{m_[row][0]} * r + int64_t{m_[row][1]} * g + int64_t{m_[row][2]} * b;
+            return out_[row][std::clamp<int64_t>((v + kOne / 2) >> 14, 0, kOne)];
+        };
+        for (int64_t i = 0; i < count; ++i, bgra += 4) {
+            int32_t r = in_[0][bgra[2]], g = in_[1][bgra[1]], b = in_[2][bgra[0]];
+            bgra[2] = channel(0, r, g, b);
+            bgra[1] = channel(1, r, g, b);
+            bgra[0] = channel(2, r, g, b);
+        }
+    }
+
+private:
+    using Matrix = double[3][3];
+    static constexpr int32_t kOne = 1 << 14;
+
+    // A curve's value in [0, 1]; a broken curve's NaN counts as 0.
+    static float unit(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }
+
+    // Linear RGB to the connection space: the colorants are the matrix's columns.
+    static bool colorants(cmsHPROFILE profile, Matrix& m) {
+        const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                         cmsSigBlueColorantTag};
+        for (int c = 0; c < 3; ++c) {
+            auto* xyz = static_cast<cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+            if (!xyz) return false;
+            m[0][c] = xyz->X;
+            m[1][c] = xyz->Y;
+            m[2][c] = xyz->Z;
+        }
+        return true;
+    }
+    static bool inverse(const Matrix& a, Matrix& out) {
+        double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                     a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                     a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        if (!(std::fabs(det) > 1e-9)) return false;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                int a1 = (j + 1) % 3, b1 = (j + 2) % 3, c1 = (i + 1) % 3, d1 = (i + 2) % 3;
+                out[i][j] = (a[a1][c1] * a[b1][d1] - a[a1][d1] * a[b1][c1]) / det;
+            }
+        return true;
+    }
+
+    int32_t in_[3][256] = {};
+    int32_t m_[3][3] = {};
+    uint8_t out_[3][kOne + 1] = {};
+};
+
+// One profile's pixels converted to another's: the fast matrix/shaper way when both allow it,
+// else Little CMS's transform.
+class Conversion {
+public:
+    Conversion(cmsContext context, std::unique_ptr<Matrix_shaper> fast, cmsHTRANSFORM general)
+        : context_(context), fast_(std::move(fast)), general_(general) {}
+    ~Conversion() {
+        if (general_) cmsDeleteTransform(general_);
+        cmsDeleteContext(context_);
+    }
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+
+    void run(uint8_t* bgra, int64_t count) const {
+        if (fast_) {
+            fast_->run(bgra, count);
+        } else {
+            cmsDoTransform(general_, bgra, bgra, static_cast<cmsUInt32Number>(count));
+        }
+    }
+
+private:
+    cmsContext context_;
+    std::unique_ptr<Matrix_shaper> fast_;
+    cmsHTRANSFORM general_;
+};
+
+using Transform = std::shared_ptr<const Conversion>;  // shared by the workers, read only
 using Profile_bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
 struct Kept {
@@ -64,15 +188,14 @@ Transform make_transform(std::span<const uint8_t> icc, const std::vector<uint8_t
         context, target ? std::span<const uint8_t>(*target) : std::span<const uint8_t>());
     if (source && destination && cmsGetColorSpace(source) == cmsSigRgbData &&
         cmsGetColorSpace(destination) == cmsSigRgbData && (target || !is_srgb(source))) {
+        std::unique_ptr<Matrix_shaper> fast = Matrix_shaper::between(source, destination);
         // Without the one-pixel cache a transform holds no state, so workers share it.
-        cmsHTRANSFORM t =
-            cmsCreateTransformTHR(context, source, TYPE_BGRA_8, destination, TYPE_BGRA_8,
-                                  INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
-        if (t)
-            out = Transform(t, [context](void* p) {
-                cmsDeleteTransform(p);
-                cmsDeleteContext(context);
-            });
+        cmsHTRANSFORM general =
+            fast ? nullptr
+                 : cmsCreateTransformTHR(context, source, TYPE_BGRA_8, destination, TYPE_BGRA_8,
+                                         INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+        if (fast || general)
+            out = std::make_shared<const Conversion>(context, std::move(fast), general);
     }
     if (source) cmsCloseProfile(source);
     if (destination) cmsCloseProfile(destination);
@@ -108,12 +231,9 @@ Transform transform_for(std::span<const uint8_t> icc, bool to_display) {
     return made;
 }
 
+// Rows follow one another without padding: the buffer is one run of pixels.
 void run(const Transform& t, Pixel_buffer& pixels) {
-    cmsDoTransformLineStride(t.get(), pixels.pixels.get(), pixels.pixels.get(),
-                             static_cast<cmsUInt32Number>(pixels.width),
-                             static_cast<cmsUInt32Number>(pixels.height),
-                             static_cast<cmsUInt32Number>(pixels.width * 4),
-                             static_cast<cmsUInt32Number>(pixels.width * 4), 0, 0);
+    t->run(pixels.row(0), pixels.width * pixels.height);
 }
 
 thread_local Display_decode* current_scope = nullptr;
@@ -166,10 +286,7 @@ bool display_profile_active() {
 
 void convert_srgb_to_display(uint8_t* bgra, int64_t count) {
     if (!bgra || count <= 0 || !display_active) return;
-    if (Transform t = transform_for({}, true))
-        cmsDoTransformLineStride(t.get(), bgra, bgra, static_cast<cmsUInt32Number>(count), 1,
-                                 static_cast<cmsUInt32Number>(count * 4),
-                                 static_cast<cmsUInt32Number>(count * 4), 0, 0);
+    if (Transform t = transform_for({}, true)) t->run(bgra, count);
 }
 
 void convert_gamma_to_srgb(Pixel_buffer& pixels, double encoding_gamma,

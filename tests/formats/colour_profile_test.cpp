@@ -221,6 +221,64 @@ TEST(ColourProfile, AMonitorProfileTakesSrgbAndTaggedPicturesToItsOwnValues) {
     EXPECT_FALSE(display_profile_active());
 }
 
+// Colours every 5 steps of each channel, as pixels.
+Pixel_buffer colour_grid() {
+    Pixel_buffer p = Pixel_buffer::black(52 * 52, 52);
+    uint32_t* out = p.pixels.get();
+    for (uint32_t r = 0; r < 256; r += 5)
+        for (uint32_t g = 0; g < 256; g += 5)
+            for (uint32_t b = 0; b < 256; b += 5) *out++ = 0xFF000000u | r << 16 | g << 8 | b;
+    return p;
+}
+
+TEST(ColourProfile, ConversionsAgreeWithLittleCmsOwnTransformToOneStep) {
+    struct Case {
+        const char* what;
+        const Rgb_space* from;  // null: an untagged picture
+        const Rgb_space* to;    // null: sRGB, no monitor profile
+    } cases[] = {
+        {"Adobe RGB to sRGB", &kAdobe, nullptr},
+        {"Display P3 to sRGB", &kP3, nullptr},
+        {"sRGB to a P3 monitor", nullptr, &kP3},
+        {"Adobe RGB to a swapped monitor", &kAdobe, &kSwapped},
+    };
+    for (const auto& c : cases) {
+        std::string from = c.from ? profile_of(*c.from) : std::string();
+        std::string to = c.to ? profile_of(*c.to) : std::string();
+        Pixel_buffer ours = colour_grid();
+        if (!c.to) {
+            convert_to_srgb(ours, icc_span(from));
+        } else {
+            Display_profile_for_test display(*c.to);
+            Display_decode decode;
+            convert_to_srgb(ours, icc_span(from));
+            decode.finish(ours);
+        }
+        auto open = [](const std::string& icc) {
+            return icc.empty() ? cmsCreate_sRGBProfile()
+                               : cmsOpenProfileFromMem(icc.data(),
+                                                       static_cast<cmsUInt32Number>(icc.size()));
+        };
+        cmsHPROFILE source = open(from), destination = open(to);
+        cmsHTRANSFORM lcms = cmsCreateTransform(source, TYPE_BGRA_8, destination, TYPE_BGRA_8,
+                                                INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+        ASSERT_NE(lcms, nullptr) << c.what;
+        Pixel_buffer theirs = colour_grid();
+        cmsDoTransform(lcms, theirs.pixels.get(), theirs.pixels.get(),
+                       static_cast<cmsUInt32Number>(theirs.width * theirs.height));
+        cmsDeleteTransform(lcms);
+        cmsCloseProfile(source);
+        cmsCloseProfile(destination);
+        int worst = 0;
+        for (int64_t i = 0; i < ours.width * ours.height; ++i) {
+            auto a = rgb_of(ours.pixels[static_cast<size_t>(i)]);
+            auto b = rgb_of(theirs.pixels[static_cast<size_t>(i)]);
+            for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+        }
+        EXPECT_LE(worst, 1) << c.what;
+    }
+}
+
 TEST(ColourProfile, MonitorProfilesThatChangeNothingAreNotTaken) {
     std::string adobe = profile_of(kAdobe);
     struct Case {
