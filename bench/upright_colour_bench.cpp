@@ -3,6 +3,10 @@
 // they are, and of the same photos tagged as a phone held upright with a Display P3 profile
 // (orientation 6 and an ICC profile in front of their own segments). The ratio of the two
 // rates is the price a folder of such photos pays.
+// Then the same on a wide-gamut monitor (an Adobe RGB profile as the display profile), for
+// tiles, the single view fitted into a full-HD window and the whole photo (1:1): untagged
+// photos pay one conversion from sRGB, tagged ones go to the monitor in one step and should
+// cost what they cost without a monitor profile.
 //   QUOVEX_BENCH_PHOTOS   the folder of photos (default /tmp/corpus/photos20)
 
 #include <benchmark/benchmark.h>
@@ -19,6 +23,7 @@
 
 #include "bench_folder.h"
 #include "browse/decode_work.h"
+#include "formats/colour_profile.h"
 
 namespace {
 
@@ -38,12 +43,9 @@ std::vector<std::string> corpus_photos() {
     return out;
 }
 
-// Display P3 as Little CMS writes it: P3 primaries, D65, the sRGB curve.
-std::string p3_profile() {
+// An RGB profile as Little CMS writes it, D65.
+std::string rgb_profile(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
     cmsCIExyY white = {0.3127, 0.3290, 1};
-    cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-    double params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsUInt32Number size = 0;
@@ -53,6 +55,19 @@ std::string p3_profile() {
     cmsCloseProfile(profile);
     cmsFreeToneCurve(curve);
     return bytes;
+}
+
+// Display P3: P3 primaries with the sRGB curve.
+std::string p3_profile() {
+    double params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return rgb_profile({{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}},
+                       cmsBuildParametricToneCurve(nullptr, 4, params));
+}
+
+// Adobe RGB (1998): its primaries and a power of 563/256, as a wide-gamut monitor's profile.
+std::string adobe_profile() {
+    return rgb_profile({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+                       cmsBuildGamma(nullptr, 563.0 / 256.0));
 }
 
 std::string segment(char marker, const std::string& body) {
@@ -91,35 +106,86 @@ public:
     }
 };
 
-void tiles_of(benchmark::State& state, const std::vector<std::string>& photos) {
+void decodes_of(benchmark::State& state, const std::vector<std::string>& photos, Decode_kind kind,
+                bool wide_monitor) {
     if (photos.empty()) {
         state.SkipWithError("no photos: set QUOVEX_BENCH_PHOTOS or build the corpus");
         return;
     }
+    std::string monitor = wide_monitor ? adobe_profile() : std::string();
+    set_display_profile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(monitor.data()), monitor.size()));
     std::atomic<bool> keep_going{false};
     for (auto _ : state) {
         for (const auto& path : photos) {
             Decode_job job;
             job.path = path;
-            job.kind = Decode_kind::TILE;
-            job.box_width = 300;
-            job.box_height = 300;
+            job.kind = kind;
+            // A collage's tile, or the single view of a full-HD window.
+            job.box_width = kind == Decode_kind::TILE ? 300 : 1920;
+            job.box_height = kind == Decode_kind::TILE ? 300 : 1080;
             benchmark::DoNotOptimize(run_decode_job(job, keep_going).pixels.width);
         }
     }
+    set_display_profile({});
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
 }
 
 void BM_TilesAsStored(benchmark::State& state) {
     static Photo_copies plain(corpus_photos(), false);
-    tiles_of(state, plain.names());
+    decodes_of(state, plain.names(), Decode_kind::TILE, false);
 }
 BENCHMARK(BM_TilesAsStored)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_TilesUprightInDisplayP3(benchmark::State& state) {
     static Photo_copies tagged(corpus_photos(), true);
-    tiles_of(state, tagged.names());
+    decodes_of(state, tagged.names(), Decode_kind::TILE, false);
 }
 BENCHMARK(BM_TilesUprightInDisplayP3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_TilesOnAWideMonitor(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::TILE, true);
+}
+BENCHMARK(BM_TilesOnAWideMonitor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ViewAsStored(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::VIEW, false);
+}
+BENCHMARK(BM_ViewAsStored)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ViewOnAWideMonitor(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::VIEW, true);
+}
+BENCHMARK(BM_ViewOnAWideMonitor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FullAsStored(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::FULL, false);
+}
+BENCHMARK(BM_FullAsStored)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_FullOnAWideMonitor(benchmark::State& state) {
+    static Photo_copies plain(corpus_photos(), false);
+    decodes_of(state, plain.names(), Decode_kind::FULL, true);
+}
+BENCHMARK(BM_FullOnAWideMonitor)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_FullInDisplayP3(benchmark::State& state) {
+    static Photo_copies tagged(corpus_photos(), true);
+    decodes_of(state, tagged.names(), Decode_kind::FULL, false);
+}
+BENCHMARK(BM_FullInDisplayP3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_FullInDisplayP3OnAWideMonitor(benchmark::State& state) {
+    static Photo_copies tagged(corpus_photos(), true);
+    decodes_of(state, tagged.names(), Decode_kind::FULL, true);
+}
+BENCHMARK(BM_FullInDisplayP3OnAWideMonitor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace

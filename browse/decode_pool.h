@@ -63,6 +63,9 @@ struct Decode_result {
     bool from_cache = false;
     bool failed = false;     // the file does not decode (also: a failure entry said so)
     bool cancelled = false;  // stopped on request; nothing to install
+    // The pixels and frames are in the monitor's colours (a display profile is set), no
+    // longer sRGB.
+    bool display_colours = false;
     int64_t orientation = 0;
     std::vector<uint8_t> file_bytes;  // FULL of a GIF: the file, parsed on the main thread
     // VIEW or FULL of an animated WebP, JPEG XL or AVIF: its frames, each the whole picture,

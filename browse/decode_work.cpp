@@ -9,6 +9,7 @@
 #include "browse/image_loading.h"
 #include "formats/animation.h"
 #include "formats/camera_raw.h"
+#include "formats/colour_profile.h"
 #include "formats/format_names.h"
 #include "formats/heif.h"
 #include "formats/image_files.h"
@@ -298,6 +299,19 @@ Decode_result view_or_full(const Decode_job& job, const std::atomic<bool>& cance
     return result;
 }
 
+// Pixels for showing go to the monitor's colours here, on the worker: a tile after its decode
+// went into the thumbnail cache, which keeps sRGB; the single view's decodes in one step from
+// their embedded profile when they had one (`direct`). A GIF's file is converted by its colour
+// tables when the main thread parses it.
+void to_display_colours(Decode_result& result, const Display_decode* direct) {
+    if (!display_profile_active() || result.cancelled) return;
+    if (!direct || !direct->converted_directly()) {
+        convert_srgb_to_display(result.pixels);
+        for (Pixel_buffer& frame : result.frames) convert_srgb_to_display(frame);
+    }
+    result.display_colours = true;
+}
+
 }  // namespace
 
 bool tile_stretches(int64_t width, int64_t height, int64_t tile_width, int64_t tile_height) {
@@ -319,6 +333,8 @@ reduce_size tile_reduction(int64_t width, int64_t height, int64_t box_width, int
 
 Decode_result run_decode_job(const Decode_job& job, const std::atomic<bool>& cancel) {
     Decode_result result;
+    std::optional<Display_decode> direct;
+    if (job.kind == Decode_kind::VIEW || job.kind == Decode_kind::FULL) direct.emplace();
     switch (job.kind) {
         case Decode_kind::QUICK: result = quick(job); break;
         case Decode_kind::TILE: result = tile(job, cancel); break;
@@ -326,6 +342,7 @@ Decode_result run_decode_job(const Decode_job& job, const std::atomic<bool>& can
         case Decode_kind::FULL: result = view_or_full(job, cancel); break;
         case Decode_kind::PROBE: result = probe(job); break;
     }
+    to_display_colours(result, direct ? &*direct : nullptr);
     // A tile drawn whole (stretched) is resampled here once, not in the next paint.
     const Pixel_buffer& p = result.pixels;
     if (job.draw_width > 0 && job.draw_height > 0 && !p.empty() &&

@@ -29,7 +29,12 @@ void forget_transforms_applied(C_Image& entry) {
 // The result's pixels as a bitmap, with its resampling for the tile kept beside it.
 Ref<C_Bitmap> bitmap_of(Decode_result& result) {
     Ref<C_Bitmap> b = C_Bitmap::adopt(std::move(result.pixels));
-    if (!result.drawn.empty()) b->keep_scaled(C_Bitmap::adopt(std::move(result.drawn)));
+    b->display_colours = result.display_colours;
+    if (!result.drawn.empty()) {
+        Ref<C_Bitmap> drawn = C_Bitmap::adopt(std::move(result.drawn));
+        drawn->display_colours = result.display_colours;
+        b->keep_scaled(drawn);
+    }
     return b;
 }
 
@@ -210,6 +215,7 @@ bool install_result(C_Image& entry, Decode_result& result) {
         if (!entry.gif.is_none()) return false;
         try {
             entry.gif = C_Gif::load_bytes(std::span<const uint8_t>(result.file_bytes));
+            entry.gif->convert_to_display();
         } catch (const std::bad_alloc&) {
             entry.gif = Ref<C_Gif>();
         }
@@ -230,6 +236,7 @@ bool install_result(C_Image& entry, Decode_result& result) {
             return true;
         }
         entry.gif->loop_count = result.loop_count;
+        entry.gif->display_colours = result.display_colours;
         entry.width = entry.gif->width();
         entry.height = entry.gif->height();
         return true;

@@ -6,6 +6,7 @@
 #include "browse/decode_work.h"
 #include "formats/animation.h"
 #include "formats/camera_raw.h"
+#include "formats/colour_profile.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
@@ -54,9 +55,10 @@ void take_probed_size(C_Image& entry, std::optional<Image_size> probed, int64_t 
     entry.shown_height = fit.shown_height;
 }
 
-void load_image(C_Image& entry) {
-    if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none() || entry.load_failed)
-        return;
+namespace {
+
+// The whole image as the file holds it, in sRGB.
+void decode_whole(C_Image& entry) {
     Str ext = format_extension(entry.file_name);
     // An animated WebP, JPEG XL or AVIF plays like a GIF; a still one loads as a bitmap.
     if (ext == ".gif") entry.gif = C_Gif::load(entry.file_name);
@@ -73,6 +75,60 @@ void load_image(C_Image& entry) {
         entry.bitmap = Ref<C_Bitmap>();
         entry.load_failed = true;
     }
+}
+
+// What the decode under `display` left in sRGB goes to the monitor's colours. A GIF has no
+// profile of its own: its colour tables are converted.
+void show_in_display_colours(C_Image& entry, Display_decode& display) {
+    if (!display_profile_active()) return;
+    if (!entry.gif.is_none()) {
+        if (display.converted_directly()) {
+            entry.gif->display_colours = true;
+        } else {
+            entry.gif->convert_to_display();
+        }
+    }
+    if (!entry.bitmap.is_none() && !entry.bitmap->empty()) {
+        Ref<C_Bitmap> b = entry.bitmap;
+        b->display_colours = display.finish(b->data(), b->width() * b->height());
+        b->changed();
+    }
+}
+
+}  // namespace
+
+void load_image(C_Image& entry) {
+    if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none() || entry.load_failed)
+        return;
+    Display_decode display;
+    decode_whole(entry);
+    show_in_display_colours(entry, display);
+}
+
+void load_image_as_file(C_Image& entry) {
+    if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none() || entry.load_failed)
+        return;
+    decode_whole(entry);
+}
+
+Ref<C_Bitmap> file_colours_picture(C_Image& entry, const Ref<C_Bitmap>& held) {
+    if (held.is_none() || !held->display_colours) return held;
+    Ref<C_Image> fresh = C_Image::create();
+    fresh->file_name = entry.file_name;
+    decode_whole(*fresh);
+    if (!entry.gif.is_none() && !fresh->gif.is_none()) {
+        fresh->gif->set_frame(entry.gif->current_index);
+        return fresh->gif->frame_bitmap();
+    }
+    Ref<C_Bitmap> b = fresh->bitmap;
+    if (b.is_none() || b->empty()) return {};
+    // The entry's bitmap holds the view's turns, mirrors and inversion; its copy does too.
+    if (held == entry.bitmap) {
+        if (entry.applied_rotation != 0 || entry.applied_flip_x || entry.applied_flip_y)
+            b = b->rotated(entry.applied_flip_x, entry.applied_flip_y, 90 * entry.applied_rotation);
+        if (!b.is_none() && entry.applied_inverted) b = b->inverted();
+    }
+    return b;
 }
 
 void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
@@ -115,6 +171,7 @@ bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int6
         entry.gif->set_frame(frame);
         image = entry.gif->frame_bitmap();
     }
+    image = file_colours_picture(entry, image);
     if (image.is_none() || image->empty()) {
         form->show_message(tr(Txt::Image_load_CanNotLoadToSave));
         return false;

@@ -27,7 +27,18 @@ void take_probed_size(C_Image& entry, std::optional<Image_size> probed, int64_t 
 
 // The whole image, by the file's effective extension: a GIF into `gif`, anything else into
 // `bitmap` (redrawn onto opaque black); then the native size. Nothing when already loaded.
+// The pixels are for showing: in the monitor's colours when a display profile is set.
 void load_image(C_Image& entry);
+// The same in the file's own colours (sRGB) whatever the monitor: for an entry of one's own
+// whose pixels are written out.
+void load_image_as_file(C_Image& entry);
+
+// The entry's picture `held` (its bitmap, its GIF's frame or its thumb) in the file's colours,
+// for what writes pixels out (a saved file, the clipboard, print), so that no monitor's
+// colours leave the program: `held` itself unless it was converted for showing, else the file
+// decoded afresh, as turned, mirrored and inverted as the entry's bitmap is (the running frame
+// of an animation). NONE when the file no longer decodes.
+Ref<C_Bitmap> file_colours_picture(C_Image& entry, const Ref<C_Bitmap>& held);
 
 // A decode for a box of `box_width` × `box_height` pixels: JPEG (and PNG, which always
 // decodes whole) reduced by the largest of 1/8, 1/4, 1/2 that still fills the box, into

@@ -130,13 +130,17 @@ Ref<C_Bitmap> Poster_pictures::full(const St_card& card) {
     C_Image& e = *card.entry;
     Ref<C_Bitmap> source = held_picture(e);
     if (!is_whole(e, source) && !e.file_name.empty() && e.file_name.index_of("<") < 0) {
-        // A decode of our own: the editor's entry keeps the copy it shows.
+        // A decode of our own: the editor's entry keeps the copy it shows. It is printed in
+        // the file's colours, as the monitor's would be wrong on paper.
         Ref<C_Image> fresh = C_Image::create();
         fresh->file_name = e.file_name;
-        load_image(*fresh);
+        load_image_as_file(*fresh);
         ++decodes_;
         Ref<C_Bitmap> decoded = held_picture(*fresh);
         if (!decoded.is_none() && !decoded->empty()) source = decoded;
+    } else if (!source.is_none() && source->display_colours) {
+        source = file_colours_picture(e, source);
+        ++decodes_;
     }
     if (source.is_none() || source->empty()) return {};
     if (card.rotation != 0 || card.flip_x || card.flip_y)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/codec_support.h"
+#include "formats/colour_profile.h"
 #include "formats/lzw.h"
 #include "framework/colors.h"
 #include "native/gif_native.h"
@@ -720,9 +721,53 @@ void C_Gif::draw_frame(int64_t k) {
     blend_frame(f);
 }
 
+void C_Gif::convert_to_display() {
+    if (display_colours || !display_profile_active()) return;
+    display_colours = true;
+    // Most frames carry a copy of the global table: each distinct table in a row is converted
+    // once.
+    std::vector<St_color_item> last_in, last_out;
+    auto convert_table = [&](DynA<St_color_item>& table) {
+        std::vector<St_color_item>& items = table.items();
+        if (items.empty()) return;
+        if (items == last_in) {
+            items = last_out;
+            return;
+        }
+        last_in = items;
+        std::vector<uint32_t> words(items.size());
+        for (size_t i = 0; i < items.size(); ++i) words[i] = word_of(items[i]);
+        convert_srgb_to_display(reinterpret_cast<uint8_t*>(words.data()),
+                                static_cast<int64_t>(words.size()));
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i] = {static_cast<uint8_t>(words[i] >> 16), static_cast<uint8_t>(words[i] >> 8),
+                        static_cast<uint8_t>(words[i])};
+        last_out = items;
+    };
+    auto convert_bitmap = [](const Ref<C_Bitmap>& bitmap) {
+        if (!has_pixels(bitmap)) return;
+        convert_srgb_to_display(bitmap->data(), bitmap->width() * bitmap->height());
+        bitmap->display_colours = true;
+        bitmap->changed();
+    };
+    convert_table(global_table);
+    for (St_gif_frame& frame : frames.items()) {
+        convert_table(frame.local_table);
+        convert_bitmap(frame.bitmap);
+    }
+    uint32_t back = word_of_color(background);
+    convert_srgb_to_display(reinterpret_cast<uint8_t*>(&back), 1);
+    // Swapping red and blue again makes the word a colour.
+    background = word_of_color(back) & 0xFFFFFF;
+    convert_bitmap(canvas);
+    convert_bitmap(saved_canvas);
+}
+
 Ref<C_Bitmap> C_Gif::frame_bitmap() {
     if (frames.empty()) return {};
     int64_t k = current_index;
+    // Every canvas is made anew by draw_frame, so the mark goes on here.
+    if (has_pixels(canvas)) canvas->display_colours = display_colours;
     if (k == composed_index && has_pixels(canvas)) return canvas;
     // Composition is a replay from frame 0, so any frame looks exactly as it does when played
     // in order. Going forward continues from the canvas at hand; going back starts again.
@@ -730,6 +775,7 @@ Ref<C_Bitmap> C_Gif::frame_bitmap() {
         k > composed_index && composed_index >= 0 && has_pixels(canvas) ? composed_index + 1 : 0;
     if (first == 0) saved_canvas = Ref<C_Bitmap>();
     for (int64_t i = first; i <= k; ++i) draw_frame(i);
+    if (has_pixels(canvas)) canvas->display_colours = display_colours;
     return canvas;
 }
 

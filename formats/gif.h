@@ -115,6 +115,9 @@ public:
     // JPEG XL); 0 for ever. Players count the rounds they finished in loops_played.
     int64_t loop_count = 0;
     int64_t loops_played = 0;
+    // The colours were converted for the monitor (see colour_profile.h); frame_bitmap() hands
+    // out canvases marked so.
+    bool display_colours = false;
 
     // The file decoded as current_gif_code() says; NONE when it cannot be read, is no GIF, has
     // a logical screen over the pixel budget or holds no image that decodes.
@@ -141,6 +144,11 @@ public:
     // The canvas composed up to current_index: what a player shows for it. Empty when nothing
     // could be drawn.
     Ref<C_Bitmap> frame_bitmap();
+    // Converts the colour tables, the background and whatever is decoded already from sRGB to
+    // the display profile, so that every frame decoded from now on is shown in the monitor's
+    // colours: a table of 256 colours costs what a 16 × 16 picture does. Nothing without a
+    // display profile, or when done already.
+    void convert_to_display();
     // The most bytes of memory_budget this GIF has held at any one time.
     int64_t peak_bytes() const { return peak_bytes_; }
 

@@ -126,6 +126,7 @@ bool C_Bitmap::allocate(int64_t width, int64_t height, bool black) {
 Ref<C_Bitmap> C_Bitmap::blank(int64_t width, int64_t height) const {
     auto bitmap = create();
     bitmap->bits = bits;
+    bitmap->display_colours = display_colours;
     if (!bitmap->allocate(width, height, false)) return {};
     return bitmap;
 }

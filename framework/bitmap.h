@@ -60,6 +60,9 @@ public:
     int64_t bits = 32;
     // Pixel access (C_Bitmap_direct) is active; drawing must unlock first.
     bool locked = false;
+    // The colours were converted for the monitor (its profile, not sRGB): fit to be shown, not
+    // to be written out. Turned, mirrored, inverted and scaled copies keep the mark.
+    bool display_colours = false;
 
     // A bitmap of opaque black pixels. Sizes below 1 become 1; a size above kMaxPixels gives
     // NONE.

@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-without"
-optional=(TIFF LCMS2 HEIF JXL LIBRAW)
+optional=(TIFF LCMS2 HEIF AVIF JXL LIBRAW)
 ((${#@})) && optional=("$@")
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

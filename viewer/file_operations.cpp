@@ -74,7 +74,12 @@ void C_Additional_collage::copy_image() {
     if (e.is_none()) return;
     load_image(*e);
     if (e->bitmap.is_none() || e->bitmap->empty()) return;
-    C_Bmp::put_to_clipboard(e->bitmap);
+    Ref<C_Bitmap> pixels = file_colours_picture(*e, e->bitmap);
+    if (pixels.is_none() || pixels->empty()) {
+        tell(*this, tr(Txt::Additional_collage_Copy_failed));
+        return;
+    }
+    C_Bmp::put_to_clipboard(pixels);
     if (C_Bmp::get_from_clipboard().is_none()) tell(*this, tr(Txt::Additional_collage_Copy_failed));
 }
 
@@ -148,7 +153,8 @@ bool C_Additional_collage::cut_finish() {
     Ref<C_Image> e = w->get_current_image();
     if (e.is_none()) return true;
     load_image(*e);  // a reduced first decode may still be on screen
-    Ref<C_Bitmap> source = shown_pixels(*e);
+    // The part goes to the clipboard in the file's colours, not the monitor's.
+    Ref<C_Bitmap> source = file_colours_picture(*e, shown_pixels(*e));
     if (source.is_none() || source->empty()) return true;
     rect from = cut_source_rect(source->width(), source->height());
     auto x = static_cast<int64_t>(from.x), y = static_cast<int64_t>(from.y);

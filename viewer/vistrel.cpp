@@ -1,15 +1,18 @@
 #include "viewer/vistrel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "browse/image_loading.h"
 #include "dialogs/long_operation.h"
 #include "dialogs/select_dir.h"
+#include "formats/colour_profile.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/thumbnail_cache.h"
 #include "framework/colors.h"
 #include "framework/screen.h"
+#include "native/monitor_profile.h"
 #include "native/single_instance.h"
 #include "native/system.h"
 #include "native/window.h"
@@ -83,6 +86,7 @@ void C_Vistrel::after_init() {
     // The window takes its size before the first image opens: a large photo is then decoded
     // for the view it will fill (the placement is read again in its usual place below).
     size_for_start();
+    take_monitor_profile();  // before the first decode
     if (native::argument_count() > 1) open_from_arguments();
     additional->load_settings();
     if (caption.empty()) additional->set_caption(base_caption + kNotice);
@@ -106,6 +110,13 @@ void C_Vistrel::size_for_start() {
     }
     restore_placement();
     layout_form();
+}
+
+void C_Vistrel::take_monitor_profile() {
+    int64_t monitor = C_Additional_collage::monitor_at(left() + width() / 2, top() + height() / 2);
+    std::vector<uint8_t> icc = native::monitor_icc_profile(std::max<int64_t>(monitor, 0));
+    // Nothing read leaves what is set (nothing, in the program; a test's profile in tests).
+    if (!icc.empty()) set_display_profile(icc);
 }
 
 void C_Vistrel::open_from_arguments() {

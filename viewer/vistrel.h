@@ -96,6 +96,9 @@ public:
     void after_init();
     // The stored placement, or three quarters of the screen on the first start.
     void size_for_start();
+    // Pictures are shown in the colours of the monitor the window opens on, when the desktop
+    // gives its profile.
+    void take_monitor_profile();
     // Interprets the argument list (command line or dropped files); item 0 is the program.
     void open_from_arguments();
     // Opens the first of several files or folders and keeps them all as the list.

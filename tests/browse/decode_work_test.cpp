@@ -2,14 +2,19 @@
 
 #include <utime.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "browse/decode_work.h"
 #include "browse/entry_decoding.h"
+#include "browse/image_loading.h"
 #include "formats/exif_fixture.h"
 #include "formats/image_fixtures.h"
+#include "formats/jpeg.h"
+#include "formats/png.h"
+#include "formats/profile_fixture.h"
 #include "formats/thumbnail_cache.h"
 #include "framework/colors.h"
 #include "support/temp_dir.h"
@@ -269,6 +274,87 @@ TEST_F(DecodeWork, AGifIsReadForTheMainThreadToParse) {
     EXPECT_EQ(r.file_bytes.size(), 14u);
     EXPECT_TRUE(r.pixels.empty());
 }
+
+#ifdef QUOVEX_HAVE_LCMS2
+
+std::array<int, 3> rgb_at(const uint8_t* bgra) {
+    return {bgra[2], bgra[1], bgra[0]};
+}
+
+void expect_near(std::array<int, 3> got, std::array<int, 3> want, const std::string& what) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << what << " channel " << c;
+}
+
+TEST_F(DecodeWork, UnderAMonitorProfileShownPicturesTakeItsColoursAndWhatIsKeptStaysSrgb) {
+    using namespace test_support::profiles;
+    const std::array<int, 3> red = {255, 0, 0};
+    auto flat_red = C_Bitmap::new_bitmap(32, 1200, 800);
+    flat_red->fill(C_Colors::from_bits(0xFF0000FF));
+    std::string path = dir.path("red.png");
+    ASSERT_TRUE(C_Png::save(flat_red, Str(path)));
+    // A photo tagged Adobe RGB: its numbers as stored, and what the monitor makes of them.
+    auto leaf = C_Bitmap::new_bitmap(32, 64, 48);
+    leaf->fill(C_Colors::from_bits(0xFF6EA05A));  // 90, 160, 110
+    std::string jpeg = test_support::jpeg_bytes(leaf, dir);
+    Ref<C_Bitmap> as_stored = C_Jpeg::decode(test_support::bytes_of(jpeg),
+                                             test_support::size_of(jpeg), reduce_size::FULL);
+    ASSERT_FALSE(as_stored.is_none());
+    std::array<int, 3> stored_leaf = rgb_at(as_stored->row(24) + 32 * 4);
+    std::string tagged = dir.write("adobe.jpg", jpeg_with_profile(jpeg, profile_of(kAdobe)));
+
+    Display_profile_for_test display(kSwapped);
+    ASSERT_TRUE(display.taken());
+    const std::array<int, 3> shown_red = in_space(kSrgb, kSwapped, red);
+    // A tile comes in the monitor's colours; the thumbnail it left in the cache is sRGB, as
+    // other programs read it.
+    Decode_result tile = run(path, Decode_kind::TILE, 300, 200, true);
+    ASSERT_FALSE(tile.pixels.empty());
+    EXPECT_TRUE(tile.display_colours);
+    expect_near(rgb_at(tile.pixels.row(0)), shown_red, "tile");
+    Thumbnail_cache cache(dir.path("cache/thumbnails"));
+    std::string stored = test_support::file_bytes(
+        cache.path_of(path, Thumbnail_cache::size_for_box(1200, 800, 300, 200)));
+    Ref<C_Bitmap> thumbnail =
+        C_Png::decode(test_support::bytes_of(stored), test_support::size_of(stored));
+    ASSERT_FALSE(thumbnail.is_none());
+    EXPECT_EQ(rgb_at(thumbnail->row(0)), red);
+    // The cached thumbnail is shown converted too.
+    Decode_result quick = run(path, Decode_kind::QUICK, 300, 200, true);
+    EXPECT_TRUE(quick.from_cache);
+    expect_near(rgb_at(quick.pixels.row(0)), shown_red, "cached");
+    // The tagged photo goes to the monitor from its own profile.
+    Decode_result photo_view = run(tagged, Decode_kind::VIEW, 64, 48);
+    ASSERT_FALSE(photo_view.pixels.empty());
+    expect_near(rgb_at(photo_view.pixels.row(24) + 32 * 4), in_space(kAdobe, kSwapped, stored_leaf),
+                "tagged");
+
+    // Installed, the bitmap says whose colours it holds, and what writes the picture out gets
+    // the file's colours.
+    Ref<C_Image> entry = C_Image::create();
+    entry->file_name = Str(path);
+    Decode_result full = run(path, Decode_kind::FULL, 0, 0);
+    ASSERT_TRUE(install_result(*entry, full));
+    ASSERT_FALSE(entry->bitmap.is_none());
+    EXPECT_TRUE(entry->bitmap->display_colours);
+    expect_near(rgb_at(entry->bitmap->row(0)), shown_red, "installed");
+    Ref<C_Bitmap> for_file = file_colours_picture(*entry, entry->bitmap);
+    ASSERT_FALSE(for_file.is_none());
+    EXPECT_FALSE(for_file->display_colours);
+    EXPECT_EQ(rgb_at(for_file->row(0)), red);
+    // A GIF's colour table is converted when it is parsed on the main thread.
+    std::string gif = test_support::one_pixel_gif(255, 0, 0);
+    Ref<C_Image> animation = C_Image::create();
+    animation->file_name = Str(dir.write("red.gif", gif));
+    Decode_result read = run(animation->file_name.text(), Decode_kind::FULL, 0, 0);
+    ASSERT_TRUE(install_result(*animation, read));
+    ASSERT_FALSE(animation->gif.is_none());
+    Ref<C_Bitmap> frame = animation->gif->frame_bitmap();
+    ASSERT_FALSE(frame.is_none());
+    expect_near(rgb_at(frame->row(0)), shown_red, "GIF");
+    EXPECT_EQ(rgb_at(file_colours_picture(*animation, frame)->row(0)), red);
+}
+
+#endif
 
 }  // namespace
 }  // namespace quovex

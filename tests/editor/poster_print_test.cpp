@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "browse/image_loading.h"
 #include "editor/pdf_pages.h"
 #include "editor/poster_print.h"
+#include "formats/image_fixtures.h"
+#include "formats/png.h"
+#include "formats/profile_fixture.h"
 #include "framework/colors.h"
 #include "support/temp_dir.h"
 
@@ -127,6 +131,32 @@ TEST(Poster_print, NothingIsWrittenWhenThereIsNoPaperOrNoFile) {
     EXPECT_FALSE(print_poster_to_pdf(two_sheets(0), false, cards,
                                      Str(dir.path("missing/dir/b.pdf")), Str("t")));
 }
+
+#ifdef QUOVEX_HAVE_LCMS2
+TEST(Poster_print, PicturesShownInTheMonitorsColoursArePrintedInTheFiles) {
+    using namespace test_support::profiles;
+    Temp_dir dir;
+    auto red = C_Bitmap::new_bitmap(32, 40, 30);
+    red->fill(C_Colors::from_bits(0xFF0000FF));
+    std::string path = dir.path("red.png");
+    ASSERT_TRUE(C_Png::save(red, Str(path)));
+    Display_profile_for_test display(kSwapped);
+    ASSERT_TRUE(display.taken());
+    St_card card;
+    card.id = 1;
+    card.entry = C_Image::create();
+    card.entry->file_name = Str(path);
+    load_image(*card.entry);  // as the editor shows it: in the monitor's colours
+    ASSERT_TRUE(card.entry->bitmap->display_colours);
+    ASSERT_NE(test_support::argb(card.entry->bitmap, 5, 5), 0xFFFF0000u);
+    Poster_pictures pictures;
+    Ref<C_Bitmap> printed = pictures.full(card);
+    ASSERT_FALSE(printed.is_none());
+    EXPECT_FALSE(printed->display_colours);
+    EXPECT_EQ(test_support::argb(printed, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(pictures.decodes(), 1);
+}
+#endif
 
 }  // namespace
 }  // namespace quovex

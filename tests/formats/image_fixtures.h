@@ -167,4 +167,13 @@ inline void survives_damage(const std::string& good, const Decode& decode) {
     check(std::string(1000, '\0'), "all zero", 0);
 }
 
+// A GIF of one pixel of colour `r`, `g`, `b` (its table's first colour; the second is black).
+inline std::string one_pixel_gif(uint8_t r, uint8_t g, uint8_t b) {
+    std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+    gif += {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b), 0, 0, 0};
+    // The picture: colour 0 in 2-bit codes (clear, 0, end).
+    gif += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 16);
+    return gif;
+}
+
 }  // namespace quovex::test_support

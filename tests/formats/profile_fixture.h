@@ -1,7 +1,7 @@
 #pragma once
 // RGB colour spaces (Adobe RGB, Display P3, sRGB) as ICC profiles made by Little CMS, and what
-// a colour of each is in sRGB, worked out from the definitions, for the tests of the decoders
-// that convert embedded profiles.
+// a colour of each is in sRGB or another, worked out from the definitions, for the tests of the
+// decoders that convert embedded profiles and of the monitor's profile.
 
 #ifdef QUOVEX_HAVE_LCMS2
 
@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <string>
+
+#include "formats/colour_profile.h"
 
 namespace quovex::test_support::profiles {
 
@@ -35,6 +39,10 @@ inline const Rgb_space kP3 = {
     "Display P3", {{0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}}, {0.3127, 0.3290}, true, 0};
 inline const Rgb_space kSrgb = {
     "sRGB", {{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}}, {0.3127, 0.3290}, true, 0};
+// A monitor whose red and blue are exchanged: as far from sRGB as a profile gets, so that a
+// picture shown through it cannot pass for one shown without (sRGB red is its pure blue).
+inline const Rgb_space kSwapped = {
+    "Swapped test monitor", {{0.15, 0.06}, {0.30, 0.60}, {0.64, 0.33}}, {0.3127, 0.3290}, true, 0};
 
 inline Matrix inverse(const Matrix& m) {
     double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -82,15 +90,25 @@ inline double encode_srgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
-// What a colour of the space is in sRGB, worked out from the definitions.
-inline std::array<int, 3> in_srgb(const Rgb_space& s, std::array<int, 3> rgb) {
+inline double encode_curve(const Rgb_space& s, double v) {
+    if (s.srgb_curve) return encode_srgb(v);
+    return std::pow(std::clamp(v, 0.0, 1.0), 1 / s.gamma);
+}
+
+// What a colour of space `from` is in space `to`, worked out from the definitions.
+inline std::array<int, 3> in_space(const Rgb_space& from, const Rgb_space& to,
+                                   std::array<int, 3> rgb) {
     std::array<double, 3> linear;
-    for (int c = 0; c < 3; ++c) linear[c] = decode_curve(s, rgb[c] / 255.0);
-    std::array<double, 3> out = times(inverse(to_xyz(kSrgb)), times(to_xyz(s), linear));
+    for (int c = 0; c < 3; ++c) linear[c] = decode_curve(from, rgb[c] / 255.0);
+    std::array<double, 3> out = times(inverse(to_xyz(to)), times(to_xyz(from), linear));
     std::array<int, 3> result;
     for (int c = 0; c < 3; ++c)
-        result[c] = static_cast<int>(std::lround(encode_srgb(out[c]) * 255));
+        result[c] = static_cast<int>(std::lround(encode_curve(to, out[c]) * 255));
     return result;
+}
+
+inline std::array<int, 3> in_srgb(const Rgb_space& s, std::array<int, 3> rgb) {
+    return in_space(s, kSrgb, rgb);
 }
 
 // The space as an ICC profile, made by Little CMS.
@@ -120,6 +138,35 @@ inline std::string profile_of(const Rgb_space& s) {
     cmsFreeToneCurve(curve);
     return bytes;
 }
+
+inline std::span<const uint8_t> icc_span(const std::string& icc) {
+    return {reinterpret_cast<const uint8_t*>(icc.data()), icc.size()};
+}
+
+// A JPEG file with the profile in its APP2 segment.
+inline std::string jpeg_with_profile(const std::string& jpeg, const std::string& icc) {
+    std::string body = std::string("ICC_PROFILE\0\x01\x01", 14) + icc;
+    size_t length = body.size() + 2;
+    return jpeg.substr(0, 2) + "\xFF\xE2" + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xFF) + body + jpeg.substr(2);
+}
+
+// The monitor's profile of a test: the space's, from construction to the end of the scope.
+class Display_profile_for_test {
+public:
+    explicit Display_profile_for_test(const Rgb_space& s) : icc_(profile_of(s)) {
+        taken_ = set_display_profile(icc_span(icc_));
+    }
+    ~Display_profile_for_test() { set_display_profile({}); }
+    Display_profile_for_test(const Display_profile_for_test&) = delete;
+    Display_profile_for_test& operator=(const Display_profile_for_test&) = delete;
+
+    bool taken() const { return taken_; }
+
+private:
+    std::string icc_;
+    bool taken_ = false;
+};
 
 }  // namespace quovex::test_support::profiles
 

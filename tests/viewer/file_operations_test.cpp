@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "formats/bmp.h"
+#include "formats/image_fixtures.h"
 #include "formats/png.h"
+#include "formats/profile_fixture.h"
+#include "framework/colors.h"
 #include "framework/screen.h"
 #include "native/clipboard.h"
 #include "native/file_manager.h"
@@ -204,6 +208,42 @@ TEST_F(FileOps, CopyPutsTheCurrentImageOnTheClipboard) {
     EXPECT_EQ(copied->height(), 8);
     EXPECT_TRUE(ac->last_message.empty());
 }
+
+#ifdef QUOVEX_HAVE_LCMS2
+TEST_F(FileOps, UnderAMonitorProfileThePictureIsShownInItsColoursAndSavedAndCopiedInTheFiles) {
+    using namespace test_support::profiles;
+    auto red = C_Bitmap::new_bitmap(32, 40, 30);
+    red->fill(C_Colors::from_bits(0xFF0000FF));
+    std::string path = dir.path("in/red.png");
+    std::filesystem::create_directories(dir.path("in"));
+    ASSERT_TRUE(C_Png::save(red, Str(path)));
+    Display_profile_for_test display(kSwapped);
+    ASSERT_TRUE(display.taken());
+    open_with({path});
+    Ref<C_Image> e = window->get_current_image();
+    ASSERT_FALSE(e->bitmap.is_none());
+    EXPECT_TRUE(e->bitmap->display_colours);
+    std::array<int, 3> shown = in_space(kSrgb, kSwapped, {255, 0, 0});
+    uint32_t pixel = test_support::argb(e->bitmap, 5, 5);
+    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), shown[0], 2);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), shown[2], 2);
+
+    ac->save_dialog = new_save_dialog(window, "DLGSAV");
+    ac->save_dialog->preset_answer = Str(dir.path("out.png"));
+    ASSERT_TRUE(ac->save_as());
+    std::string saved = test_support::file_bytes(dir.path("out.png"));
+    Ref<C_Bitmap> written =
+        C_Png::decode(test_support::bytes_of(saved), test_support::size_of(saved));
+    ASSERT_FALSE(written.is_none());
+    EXPECT_EQ(test_support::argb(written, 5, 5), 0xFFFF0000u);
+    if (clipboard_works()) {
+        ac->copy_image();
+        Ref<C_Bitmap> copied = C_Bmp::get_from_clipboard();
+        ASSERT_FALSE(copied.is_none());
+        EXPECT_EQ(test_support::argb(copied, 5, 5), 0xFFFF0000u);
+    }
+}
+#endif
 
 TEST_F(FileOps, CopyFileOffersTheFileToFileManagers) {
     if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
