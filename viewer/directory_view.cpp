@@ -312,6 +312,8 @@ void C_Vistrel::deliver_decodes() {
             continue;
         }
         rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());
+        // A caption's line has no width of its own: its text runs across the view.
+        if (r.width <= 0) r.width = view.width;
         if (entry->place.height <= 0 || !intersects(r, view)) continue;
         pb->invalidate(rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
                             native::pixels_to_points(r.width) + 4,

@@ -86,7 +86,16 @@ TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAr
         if (j.kind == Decode_kind::PROBE) asked.push_back(j.path);
     EXPECT_EQ(asked, names({0, 1, 2, 3, 4, 5}));
     for (const auto& e : window->images) EXPECT_EQ(e->width, 0) << e->file_name.text();
+    // The sizes that arrive ask for their lines to be painted again, the whole width of the view.
     pool().resume();
+    ASSERT_TRUE(pool().wait_idle(10000));
+    ASSERT_FALSE(window->pb->needs_paint);
+    window->deliver_decodes();
+    EXPECT_TRUE(window->pb->needs_paint);
+    const rect last = window->images.get(5)->place;
+    EXPECT_LE(window->pb->pending.y, native::pixels_to_points(window->images.get(0)->place.y));
+    EXPECT_GE(window->pb->pending.bottom(), native::pixels_to_points(last.bottom()));
+    EXPECT_GE(window->pb->pending.width, window->pb->size('H'));
     settle();
     for (const auto& e : window->images) {
         EXPECT_EQ(e->width, 40) << e->file_name.text();
