@@ -220,16 +220,8 @@ TEST(AvifSequence, StillPicturesStayWithLibheifAndDamageGivesNoAnimation) {
                                {50, 50}, Avif_options{});
     ASSERT_EQ(frames_of(good).frames.size(), 2u);
     // Cut or damaged anywhere: the frames that decoded, or nothing; never another size.
-    test_support::survives_damage(good, [](const std::string& bad) {
-        St_animation_frames f = frames_of(bad);
-        for (const auto& frame : f.frames) {
-            EXPECT_EQ(frame.width, f.width);
-            EXPECT_EQ(frame.height, f.height);
-        }
-        EXPECT_EQ(f.frames.size(), f.delays_ms.size());
-        return C_Gif::from_frames(f.width, f.height, std::move(f.frames), f.delays_ms)
-            ->frame_bitmap();
-    });
+    test_support::animation_survives_damage(good,
+                                            [](const std::string& bad) { return frames_of(bad); });
 }
 
 #else

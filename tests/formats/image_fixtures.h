@@ -11,7 +11,9 @@
 #include <random>
 #include <string>
 
+#include "formats/animation.h"
 #include "formats/codec_support.h"
+#include "formats/gif.h"
 #include "framework/bitmap.h"
 
 namespace quovex::test_support {
@@ -165,6 +167,23 @@ inline void survives_damage(const std::string& good, const Decode& decode) {
     }
     check(std::string(1000, '\xFF'), "all 0xFF", 0);
     check(std::string(1000, '\0'), "all zero", 0);
+}
+
+// survives_damage for an animation reader: a damaged file gives the frames that decoded, or
+// none, each of the animation's size and each with its delay.
+inline void animation_survives_damage(
+    const std::string& good,
+    const std::function<St_animation_frames(const std::string&)>& frames_of) {
+    survives_damage(good, [&](const std::string& bad) {
+        St_animation_frames f = frames_of(bad);
+        for (const auto& frame : f.frames) {
+            EXPECT_EQ(frame.width, f.width);
+            EXPECT_EQ(frame.height, f.height);
+        }
+        EXPECT_EQ(f.frames.size(), f.delays_ms.size());
+        return C_Gif::from_frames(f.width, f.height, std::move(f.frames), f.delays_ms)
+            ->frame_bitmap();
+    });
 }
 
 // A GIF of one pixel of colour `r`, `g`, `b` (its table's first colour; the second is black).
