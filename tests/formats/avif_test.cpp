@@ -109,13 +109,7 @@ Ref<C_Bitmap> flat(int64_t width, int64_t height, uint32_t rgb) {
 }
 
 St_animation_frames frames_of(const std::string& bytes, int64_t max_frames = C_Gif::kMaxFrames) {
-    return C_Avif::decode_frames(test_support::bytes_of(bytes), test_support::size_of(bytes),
-                                 max_frames, nullptr);
-}
-
-uint32_t rgb_at(const Pixel_buffer& frame, int64_t x, int64_t y) {
-    const uint8_t* p = frame.row(y) + x * 4;
-    return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    return test_support::animation_frames(".avif", bytes, max_frames);
 }
 
 TEST(AvifSequence, FramesPlayWithTheirTimingLikeAGif) {
@@ -147,9 +141,9 @@ TEST(AvifSequence, FramesPlayWithTheirTimingLikeAGif) {
         EXPECT_EQ(frames.width, 32) << what;
         EXPECT_EQ(frames.height, 24) << what;
         EXPECT_EQ(frames.delays_ms, c.delays_ms) << what;
-        EXPECT_EQ(rgb_at(frames.frames[0], 3, 3), 0xFF0000u) << what;
-        EXPECT_EQ(rgb_at(frames.frames[2], 3, 3), 0x0000FFu) << what;
-        EXPECT_EQ(rgb_at(frames.frames[2], 28, 20), 0xFFFFFFu) << what;
+        EXPECT_EQ(test_support::rgb_at(frames.frames[0], 3, 3), 0xFF0000u) << what;
+        EXPECT_EQ(test_support::rgb_at(frames.frames[2], 3, 3), 0x0000FFu) << what;
+        EXPECT_EQ(test_support::rgb_at(frames.frames[2], 28, 20), 0xFFFFFFu) << what;
 
         // The file plays as an animation like a GIF.
         std::string path = dir.write("moving.avif", bytes);
@@ -195,7 +189,7 @@ TEST(AvifSequence, FramesComeUprightAndInSrgbLikeTheStillPicture) {
     ASSERT_EQ(frames.frames.size(), 2u);
     std::array<int, 3> want = in_srgb(kAdobe, {200, 120, 80});
     for (const Pixel_buffer& frame : frames.frames) {
-        uint32_t p = rgb_at(frame, 8, 8);
+        uint32_t p = test_support::rgb_at(frame, 8, 8);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(static_cast<int>(p >> (16 - 8 * i) & 0xFF), want[i], 2) << "channel " << i;
     }

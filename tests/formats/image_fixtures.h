@@ -89,6 +89,21 @@ inline uint32_t argb(const Ref<C_Bitmap>& bitmap, int64_t x, int64_t y) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
+// The colour of a pixel as 0xRRGGBB, alpha left out.
+inline uint32_t rgb_at(const Ref<C_Bitmap>& bitmap, int64_t x, int64_t y) {
+    return argb(bitmap, x, y) & 0xFFFFFF;
+}
+inline uint32_t rgb_at(const Pixel_buffer& pixels, int64_t x, int64_t y) {
+    const uint8_t* p = pixels.row(y) + x * 4;
+    return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+// The frames the animation reader of `extension` (".webp", ".jxl", ".avif") makes of `bytes`.
+inline St_animation_frames animation_frames(const char* extension, const std::string& bytes,
+                                            int64_t max_frames = C_Gif::kMaxFrames) {
+    return decode_animation(Str(extension), bytes_of(bytes), size_of(bytes), max_frames, nullptr);
+}
+
 // Pixels as "RRGGBB" words, rows split by "/"; a pixel that is not opaque shows its alpha.
 // Large bitmaps show only their size, so that a failure stays readable.
 inline std::string describe(const Ref<C_Bitmap>& bitmap) {

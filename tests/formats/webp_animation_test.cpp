@@ -56,10 +56,6 @@ std::string animation(const std::vector<Frame>& frames) {
     return bytes;
 }
 
-uint32_t rgb_at(const Ref<C_Bitmap>& b, int64_t x, int64_t y) {
-    return test_support::argb(b, x, y) & 0xFFFFFF;
-}
-
 TEST(WebPAnimation, FramesPlayWithTheirOwnTimingLikeAGif) {
     std::string bytes =
         animation({{0xFF0000, 100, false}, {0x00FF00, 250, false}, {0x0000FF, 40, true}});
@@ -93,14 +89,14 @@ TEST(WebPAnimation, FramesPlayWithTheirOwnTimingLikeAGif) {
         gif->set_frame(s.frame);
         Ref<C_Bitmap> shown = gif->frame_bitmap();
         ASSERT_FALSE(shown.is_none()) << s.frame;
-        EXPECT_EQ(rgb_at(shown, 2, 2), s.left) << s.frame;
-        EXPECT_EQ(rgb_at(shown, kWidth - 3, kHeight - 3), s.right) << s.frame;
+        EXPECT_EQ(test_support::rgb_at(shown, 2, 2), s.left) << s.frame;
+        EXPECT_EQ(test_support::rgb_at(shown, kWidth - 3, kHeight - 3), s.right) << s.frame;
         EXPECT_EQ(gif->frame_delay(), s.delay) << s.frame;
     }
     // As a still picture (a tile, "save as"), an animation is its first frame.
     Ref<C_Bitmap> still = C_WebP::decode(data, size);
     ASSERT_FALSE(still.is_none());
-    EXPECT_EQ(rgb_at(still, 2, 2), 0xFF0000u);
+    EXPECT_EQ(test_support::rgb_at(still, 2, 2), 0xFF0000u);
 }
 
 TEST(WebPAnimation, FramesTurnUprightByTheFilesOrientation) {
@@ -135,8 +131,8 @@ TEST(WebPAnimation, FramesTurnUprightByTheFilesOrientation) {
     ASSERT_FALSE(shown.is_none());
     EXPECT_EQ(shown->width(), kHeight);
     EXPECT_EQ(shown->height(), kWidth);
-    EXPECT_EQ(rgb_at(shown, kHeight / 2, 2), 0x0000FFu);
-    EXPECT_EQ(rgb_at(shown, kHeight / 2, kWidth - 3), 0x000000u);
+    EXPECT_EQ(test_support::rgb_at(shown, kHeight / 2, 2), 0x0000FFu);
+    EXPECT_EQ(test_support::rgb_at(shown, kHeight / 2, kWidth - 3), 0x000000u);
     // The still picture (the first frame) comes upright too.
     Ref<C_Bitmap> still =
         C_WebP::decode(test_support::bytes_of(bytes), test_support::size_of(bytes));
