@@ -188,4 +188,26 @@ BENCHMARK(BM_FullInDisplayP3OnAWideMonitor)
     ->Iterations(2)
     ->UseRealTime();
 
+// The conversion alone: a 24-megapixel picture of varied colours from sRGB to the wide
+// monitor, as a whole photo shown 1:1 pays it.
+void BM_ConvertToAWideMonitor(benchmark::State& state) {
+    Pixel_buffer pixels = Pixel_buffer::uninitialised(6000, 4000);
+    uint32_t seed = 12345;
+    uint8_t* p = pixels.row(0);
+    for (int64_t i = 0; i < pixels.width * pixels.height * 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        p[i] = static_cast<uint8_t>(seed >> 24);
+    }
+    std::string monitor = adobe_profile();
+    set_display_profile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(monitor.data()), monitor.size()));
+    for (auto _ : state) {
+        convert_srgb_to_display(pixels);
+        benchmark::DoNotOptimize(pixels.row(0)[0]);
+    }
+    set_display_profile({});
+    state.SetItemsProcessed(state.iterations() * pixels.width * pixels.height);
+}
+BENCHMARK(BM_ConvertToAWideMonitor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 }  // namespace

@@ -29,7 +29,9 @@ constexpr size_t kMaxProfileBytes = 4 << 20;
 // channel a table from 8 bits to linear light, one 3 × 3 matrix, and a table from linear light
 // back to 8 bits, in 1.14 fixed point like Little CMS's own 8-bit matrix/shaper tables. Its
 // general 8-bit path (formatters around a 16-bit evaluation) costs two to three times as much a
-// pixel, which a 24-megapixel photo feels (about 0.2 s more on one core).
+// pixel, which a 24-megapixel photo feels (about 0.2 s more on one core). The first table and
+// the matrix are folded into one: what each 8-bit value of a channel adds to each output
+// channel, so a pixel costs three lookups of four sums, three additions and three lookups.
 class Matrix_shaper {
 public:
     static std::unique_ptr<Matrix_shaper> between(cmsHPROFILE source, cmsHPROFILE destination) {
@@ -38,18 +40,18 @@ public:
             cmsIsCLUT(source, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) ||
             cmsIsCLUT(destination, INTENT_PERCEPTUAL, LCMS_USED_AS_OUTPUT))
             return nullptr;
-        Matrix from, to, back;
+        Matrix from, to, back, m;
         if (!colorants(source, from) || !colorants(destination, to) || !inverse(to, back))
             return nullptr;
-        auto out = std::make_unique<Matrix_shaper>();
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
                 double v = 0;
                 for (int k = 0; k < 3; ++k) v += back[r][k] * from[k][c];
                 // Far outside any real pair of spaces; the fixed-point sums stay in range.
                 if (!(std::fabs(v) < 64)) return nullptr;
-                out->m_[r][c] = static_cast<int32_t>(std::lround(v * kOne));
+                m[r][c] = v;
             }
+        auto out = std::make_unique<Matrix_shaper>();
         const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
         for (int c = 0; c < 3; ++c) {
             auto* in = static_cast<cmsToneCurve*>(cmsReadTag(source, curves[c]));
@@ -59,9 +61,12 @@ public:
                 if (reversed) cmsFreeToneCurve(reversed);
                 return nullptr;
             }
-            for (int i = 0; i < 256; ++i)
-                out->in_[c][i] = static_cast<int32_t>(
-                    std::lround(unit(cmsEvalToneCurveFloat(in, i / 255.0f)) * kOne));
+            for (int i = 0; i < 256; ++i) {
+                double linear = unit(cmsEvalToneCurveFloat(in, i / 255.0f));
+                for (int r = 0; r < 3; ++r)
+                    out->adds_[c][i][r] =
+                        static_cast<int32_t>(std::lround(m[r][c] * linear * kOne));
+            }
             for (int i = 0; i <= kOne; ++i)
                 out->out_[c][i] = static_cast<uint8_t>(std::lround(
                     unit(cmsEvalToneCurveFloat(reversed, static_cast<float>(i) / kOne)) * 255));
@@ -71,15 +76,17 @@ public:
     }
 
     void run(uint8_t* bgra, int64_t count) const {
-        auto channel = [this](int row, int32_t r, int32_t g, int32_t b) {
-            int64_t v = int64_t{m_[row][0]} * r + int64_t{m_[row][1]} * g + int64_t{m_[row][2]} * b;
-            return out_[row][std::clamp<int64_t>((v + kOne / 2) >> 14, 0, kOne)];
-        };
         for (int64_t i = 0; i < count; ++i, bgra += 4) {
-            int32_t r = in_[0][bgra[2]], g = in_[1][bgra[1]], b = in_[2][bgra[0]];
-            bgra[2] = channel(0, r, g, b);
-            bgra[1] = channel(1, r, g, b);
-            bgra[0] = channel(2, r, g, b);
+            const int32_t* r = adds_[0][bgra[2]];
+            const int32_t* g = adds_[1][bgra[1]];
+            const int32_t* b = adds_[2][bgra[0]];
+            // Read before writing: a byte store may alias the tables, for the compiler.
+            uint8_t red = out_[0][std::clamp(r[0] + g[0] + b[0], 0, kOne)];
+            uint8_t green = out_[1][std::clamp(r[1] + g[1] + b[1], 0, kOne)];
+            uint8_t blue = out_[2][std::clamp(r[2] + g[2] + b[2], 0, kOne)];
+            bgra[0] = blue;
+            bgra[1] = green;
+            bgra[2] = red;
         }
     }
 
@@ -116,8 +123,9 @@ private:
         return true;
     }
 
-    int32_t in_[3][256] = {};
-    int32_t m_[3][3] = {};
+    // For each input channel and 8-bit value, its share of each output channel's linear
+    // light (the fourth keeps an entry 16 bytes); |share| < 64 × kOne, so sums fit in 32 bits.
+    alignas(16) int32_t adds_[3][256][4] = {};
     uint8_t out_[3][kOne + 1] = {};
 };
 
