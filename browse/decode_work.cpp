@@ -9,6 +9,7 @@
 #include "browse/image_loading.h"
 #include "formats/animation.h"
 #include "formats/camera_raw.h"
+#include "formats/codec_support.h"
 #include "formats/colour_profile.h"
 #include "formats/format_names.h"
 #include "formats/heif.h"
@@ -23,6 +24,30 @@ namespace quovex {
 
 namespace {
 
+// What a worker keeps of its file buffer between decodes: a camera's photos and more.
+constexpr int64_t kKeptFileBytes = int64_t{32} << 20;
+
+// The whole file in this thread's buffer, read into memory it reused; done with it when the
+// holder goes. Valid for one decode.
+class Worker_file {
+public:
+    explicit Worker_file(const std::string& path) : ok_(buffer().read(path, kMaxImageFileBytes)) {}
+    ~Worker_file() { buffer().trim(kKeptFileBytes); }
+    Worker_file(const Worker_file&) = delete;
+    Worker_file& operator=(const Worker_file&) = delete;
+
+    bool ok() const { return ok_; }
+    const uint8_t* data() const { return buffer().data(); }
+    int64_t size() const { return buffer().size(); }
+
+private:
+    static File_buffer& buffer() {
+        thread_local File_buffer kept;
+        return kept;
+    }
+    bool ok_;
+};
+
 // The pixels of the whole file, JPEG at `eighths` / 8 of its size. JPEG and PNG decode
 // straight into plain buffers; the other formats build a bitmap of their own on this thread
 // and hand its pixels over, so that no object leaves the worker.
@@ -30,12 +55,10 @@ Pixel_buffer decode_file(const std::string& path, const Str& ext, int eighths,
                          const std::atomic<bool>& cancel) {
     Pixel_buffer pixels;
     if (ext == ".jpg" || ext == ".png") {
-        std::vector<uint8_t> bytes;
-        if (!read_file_bytes(path, kMaxImageFileBytes, bytes)) return pixels;
-        if (cancel) return pixels;
-        auto size = static_cast<int64_t>(bytes.size());
-        pixels = ext == ".jpg" ? C_Jpeg::decode_pixels(bytes.data(), size, eighths, &cancel)
-                               : C_Png::decode_pixels(bytes.data(), size, nullptr);
+        Worker_file file(path);
+        if (!file.ok() || cancel) return pixels;
+        pixels = ext == ".jpg" ? C_Jpeg::decode_pixels(file.data(), file.size(), eighths, &cancel)
+                               : C_Png::decode_pixels(file.data(), file.size(), nullptr);
     } else {
         Ref<C_Bitmap> bitmap = load_bitmap_file(Str(path), reduce_size::FULL);
         pixels = bitmap->take_pixels();
@@ -216,10 +239,10 @@ void remember(const Decode_job& job, const Decode_result& result, Image_size siz
 bool animation(const Decode_job& job, const Str& ext, const std::atomic<bool>& cancel,
                Decode_result& result) {
     if (!may_be_animated(ext)) return false;
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(job.path, kMaxImageFileBytes, bytes)) return false;
-    St_animation_frames frames = decode_animation(
-        ext, bytes.data(), static_cast<int64_t>(bytes.size()), C_Gif::kMaxFrames, &cancel);
+    Worker_file file(job.path);
+    if (!file.ok()) return false;
+    St_animation_frames frames =
+        decode_animation(ext, file.data(), file.size(), C_Gif::kMaxFrames, &cancel);
     if (frames.frames.empty() && !cancel) return false;
     result.frames = std::move(frames.frames);
     result.frame_delays_ms = std::move(frames.delays_ms);

@@ -62,36 +62,78 @@ Ref<C_Memory_stream_contig> read_image_file(const Str& file_name) {
     }
 }
 
-bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uint8_t>& out) {
-    out.clear();
+namespace {
+
+// Reads the whole regular file of at most `max_bytes` into the memory that `room` (size, out)
+// gives for its size (false when there is none): the bytes read (fewer when the file shrank
+// meanwhile), or -1.
+template <typename Room>
+int64_t read_whole_file(const std::string& path, int64_t max_bytes, Room room) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st {};
+    size_t size = 0;
+    uint8_t* out = nullptr;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= max_bytes;
     if (ok) {
-        try {
-            out.resize(static_cast<size_t>(st.st_size));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        size = static_cast<size_t>(st.st_size);
+        ok = room(size, out);
     }
     size_t done = 0;
-    while (ok && done < out.size()) {
-        ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+    while (ok && done < size) {
+        ssize_t got = ::read(fd, out + done, size - done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;  // a file that shrank meanwhile ends early
         done += static_cast<size_t>(got);
     }
     ::close(fd);
-    if (!ok) {
-        out.clear();
-        return false;
-    }
-    out.resize(done);
-    return true;
+    return ok ? static_cast<int64_t>(done) : -1;
+}
+
+}  // namespace
+
+bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uint8_t>& out) {
+    out.clear();
+    int64_t done = read_whole_file(path, max_bytes, [&](size_t size, uint8_t*& bytes) {
+        try {
+            out.resize(size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        bytes = out.data();
+        return true;
+    });
+    out.resize(done < 0 ? 0 : static_cast<size_t>(done));
+    return done >= 0;
+}
+
+bool File_buffer::read(const std::string& path, int64_t max_bytes) {
+    size_ = 0;
+    int64_t done = read_whole_file(path, max_bytes, [&](size_t size, uint8_t*& bytes) {
+        if (size > capacity_ || !data_) {
+            data_.reset();
+            capacity_ = 0;
+            // A little room over, so that the next photo, a bit larger, fits too.
+            size_t want = std::max<size_t>(size + size / 8, 4096);
+            data_.reset(new (std::nothrow) uint8_t[want]);
+            if (!data_) return false;
+            capacity_ = want;
+        }
+        bytes = data_.get();
+        return true;
+    });
+    size_ = std::max<int64_t>(done, 0);
+    return done >= 0;
+}
+
+void File_buffer::trim(int64_t bytes) {
+    if (static_cast<int64_t>(capacity_) <= bytes) return;
+    data_.reset();
+    capacity_ = 0;
+    size_ = 0;
 }
 
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height) {

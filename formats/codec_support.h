@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,24 @@ Ref<C_Memory_stream_contig> read_image_file(const Str& file_name);
 // The whole file as plain bytes, for code on any thread: false (and `out` empty) when it cannot
 // be read, is not a regular file or is larger than `max_bytes`.
 bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uint8_t>& out);
+
+// Whole files read one after another into memory kept between them, as a decode worker reads
+// a folder of photos: each read costs the copy alone, not fresh pages to be zeroed and mapped
+// (which on some machines takes longer than decoding the photo at 1/8 of its size).
+class File_buffer {
+public:
+    // As read_file_bytes; the bytes stay valid until the next read or trim.
+    bool read(const std::string& path, int64_t max_bytes);
+    const uint8_t* data() const { return data_.get(); }
+    int64_t size() const { return size_; }
+    // Lets the memory go when more than `bytes` are kept (after a rare huge file).
+    void trim(int64_t bytes);
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+    int64_t size_ = 0;
+};
 
 // An opaque black 32-bit bitmap of that size, or NONE outside the budget or out of memory.
 Ref<C_Bitmap> budgeted_bitmap(int64_t width, int64_t height);

@@ -141,5 +141,33 @@ TEST(FormatLoad, FilesPastTheReadLimitAreNotRead) {
     EXPECT_FALSE(load_bitmap_file(small, reduce_size::FULL).is_none());
 }
 
+// One buffer reads file after file (as a decode worker does): each read holds exactly that
+// file's bytes, whether it is smaller or larger than the one before; a file it cannot read, a
+// folder or one over the limit reads as nothing and says so; an empty file reads as empty.
+TEST(FileBuffer, ReadsFileAfterFileIntoTheSameMemory) {
+    test_support::Temp_dir dir;
+    const std::string medium(5000, 'm'), small = "tiny", large(70000, 'L');
+    File_buffer buffer;
+    auto bytes = [&] {
+        return std::string(reinterpret_cast<const char*>(buffer.data()),
+                           static_cast<size_t>(buffer.size()));
+    };
+    for (const std::string* content : {&medium, &small, &large, &medium}) {
+        ASSERT_TRUE(buffer.read(dir.write("f", *content), 1 << 20));
+        EXPECT_EQ(bytes(), *content);
+    }
+    EXPECT_FALSE(buffer.read(dir.path("missing"), 1 << 20));
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_FALSE(buffer.read(dir.path(), 1 << 20));
+    EXPECT_FALSE(buffer.read(dir.write("f", large), 69999));
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_TRUE(buffer.read(dir.write("empty", ""), 1 << 20));
+    EXPECT_EQ(buffer.size(), 0);
+    // Trimmed below what it holds, it lets its memory go and still reads.
+    buffer.trim(1000);
+    ASSERT_TRUE(buffer.read(dir.write("f", small), 1 << 20));
+    EXPECT_EQ(bytes(), small);
+}
+
 }  // namespace
 }  // namespace quovex
