@@ -121,6 +121,12 @@ void paint(const Ref<C_Vistrel>& w) {
     w->pb->paint_now();
 }
 
+// Paints what the window asked to be repainted, if anything, as its event loop does: the
+// results of the workers repaint their tiles, not the whole window.
+void paint_asked(const Ref<C_Vistrel>& w) {
+    if (!w->pb->pending.empty()) w->pb->paint_now();
+}
+
 // Lets the workers' results in (they arrive as events) until `done`, at most `ms`.
 template <typename F>
 bool pump_until(const Ref<C_Vistrel>& w, F done, double ms = 60000) {
@@ -239,7 +245,7 @@ void BM_OpenFolderUntilVisibleTilesDecoded(benchmark::State& state) {
         auto painted = [&](bool real) {
             return pump_until(window, [&] {
                 auto p = Clock::now();
-                paint(window);
+                paint_asked(window);
                 stall = std::max(stall, ms_since(p));
                 return visible_tiles_ready(window, real);
             });
@@ -331,7 +337,7 @@ void BM_ScrollTwoThousandPhotos(benchmark::State& state) {
             // as the event loop would run them.
             pump_until(window, [&] {
                 busy(longest_events, [&] { window->process_messages(); });
-                busy(longest_paint, [&] { paint(window); });
+                busy(longest_paint, [&] { paint_asked(window); });
                 return visible_tiles_ready(window, false);
             });
             double bottom = window->dir_view.layout().content_height - window->view_height_px();
