@@ -517,8 +517,9 @@ void resample(const C_Bitmap& source, C_Bitmap& out) {
 
 Pixel_buffer scaled_pixels(const Pixel_buffer& source, int64_t width, int64_t height) {
     if (source.empty()) return {};
+    // Every row is written whole below.
     Pixel_buffer out =
-        Pixel_buffer::black(std::max<int64_t>(width, 1), std::max<int64_t>(height, 1));
+        Pixel_buffer::uninitialised(std::max<int64_t>(width, 1), std::max<int64_t>(height, 1));
     if (out.empty()) return out;
     Buffer_rows rows{source};
     bool premultiplied = has_transparency(reinterpret_cast<const uint8_t*>(source.pixels.get()),
