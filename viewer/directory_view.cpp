@@ -312,8 +312,9 @@ void C_Vistrel::deliver_decodes() {
             continue;
         }
         rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());
-        // A caption's line has no width of its own: its text runs across the view.
-        if (r.width <= 0) r.width = view.width;
+        // A caption's text runs beside its thumbnail, or along its line (which has no width
+        // of its own), to the right of the view: the size a decode learned shows there.
+        if (additional->mode != mode_view::COLLAGE) r.width = std::max(r.width, view.width - r.x);
         if (entry->place.height <= 0 || !intersects(r, view)) continue;
         pb->invalidate(rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
                             native::pixels_to_points(r.width) + 4,

@@ -106,6 +106,22 @@ TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAr
     EXPECT_TRUE(pool().queued().empty());  // each header is read once
 }
 
+TEST_F(Decoding, TheThumbnailListRepaintsTheCaptionBesideEachThumbnailItsDecodeTold) {
+    open_held(3, mode_view::THUMB);
+    window->pb->paint_now();
+    for (const auto& e : window->images) EXPECT_EQ(e->width, 0) << e->file_name.text();
+    pool().resume();
+    ASSERT_TRUE(pool().wait_idle(10000));
+    ASSERT_FALSE(window->pb->needs_paint);
+    window->deliver_decodes();
+    // The thumbnail and, right of it, the text with the size now known.
+    const rect first = window->images.get(0)->place;
+    EXPECT_LE(window->pb->pending.x, native::pixels_to_points(first.x));
+    EXPECT_GE(window->pb->pending.right(), window->pb->size('H'));
+    settle();
+    for (const auto& e : window->images) EXPECT_EQ(e->width, 40) << e->file_name.text();
+}
+
 TEST_F(Decoding, TilesThatLeftTheViewAreDroppedAndTheLookAheadFollowsTheScroll) {
     open_held(40);
     window->pb->paint_now();
