@@ -1,6 +1,7 @@
 #include "formats/codec_support.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "runtime/file_stream.h"
 
@@ -64,6 +69,18 @@ Ref<C_Memory_stream_contig> read_image_file(const Str& file_name) {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+void poison(const uint8_t* bytes, size_t length) {
+    ASAN_POISON_MEMORY_REGION(bytes, length);
+}
+void unpoison(const uint8_t* bytes, size_t length) {
+    ASAN_UNPOISON_MEMORY_REGION(bytes, length);
+}
+#else
+void poison(const uint8_t*, size_t) {}
+void unpoison(const uint8_t*, size_t) {}
+#endif
+
 // Reads the whole regular file of at most `max_bytes` into the memory that `room` (size, out)
 // gives for its size (false when there is none): the bytes read (fewer when the file shrank
 // meanwhile), or -1.
@@ -110,22 +127,35 @@ bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uin
     return done >= 0;
 }
 
+void File_buffer::Unmap::operator()(uint8_t* bytes) const {
+    unpoison(bytes, length);  // memory mapped here later must not stay marked
+    ::munmap(bytes, length);
+}
+
 bool File_buffer::read(const std::string& path, int64_t max_bytes) {
     size_ = 0;
+    if (data_) unpoison(data_.get(), capacity_);
     int64_t done = read_whole_file(path, max_bytes, [&](size_t size, uint8_t*& bytes) {
         if (size > capacity_ || !data_) {
             data_.reset();
             capacity_ = 0;
-            // A little room over, so that the next photo, a bit larger, fits too.
+            // A little room over, so that the next photo, a bit larger, fits too. The pages
+            // are mapped in one go rather than faulted in one by one as the read fills them:
+            // on a virtual machine that is a third of the time of a photo's first read.
             size_t want = std::max<size_t>(size + size / 8, 4096);
-            data_.reset(new (std::nothrow) uint8_t[want]);
-            if (!data_) return false;
+            void* mapped = ::mmap(nullptr, want, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (mapped == MAP_FAILED) return false;
+            data_ = std::unique_ptr<uint8_t, Unmap>(static_cast<uint8_t*>(mapped), Unmap{want});
             capacity_ = want;
         }
         bytes = data_.get();
         return true;
     });
     size_ = std::max<int64_t>(done, 0);
+    // A decoder reading past the file's end reads the room over, which a sanitizer build
+    // reports as it would past a buffer of the file's size.
+    if (data_) poison(data_.get() + size_, capacity_ - static_cast<size_t>(size_));
     return done >= 0;
 }
 

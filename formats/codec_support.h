@@ -84,7 +84,11 @@ public:
     void trim(int64_t bytes);
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
+    struct Unmap {
+        size_t length;
+        void operator()(uint8_t* bytes) const;
+    };
+    std::unique_ptr<uint8_t, Unmap> data_;
     size_t capacity_ = 0;
     int64_t size_ = 0;
 };
