@@ -9,6 +9,7 @@
 
 #ifdef QUOVEX_HAVE_LIBRAW
 #include <libraw.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <new>
@@ -51,6 +52,16 @@ Raw_ptr new_raw_file() {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+// libraw parsing the regular file at `path`, or null. Anything else is refused first: libraw
+// would open a pipe of a raw file's name and wait for a writer.
+Raw_ptr opened_raw_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    Raw_ptr raw = new_raw_file();
+    if (!raw || raw->open_file(path.c_str()) != LIBRAW_SUCCESS) return nullptr;
+    return raw;
 }
 
 // libraw's flip keeps dcraw's bits (4 swaps the axes, 2 mirrors the rows, 1 the columns); the
@@ -127,14 +138,14 @@ Pixel_buffer C_Camera_raw::decode_file(const std::string& path, int64_t box_widt
                                        int64_t box_height, const std::atomic<bool>* cancel,
                                        Image_size* full_size) {
     // libraw reads the file as it parses: the preview, not the whole raw file, is read.
-    Raw_ptr raw = new_raw_file();
-    if (!raw || raw->open_file(path.c_str()) != LIBRAW_SUCCESS) return {};
+    Raw_ptr raw = opened_raw_file(path);
+    if (!raw) return {};
     return preview_of(*raw, box_width, box_height, cancel, full_size);
 }
 
 Image_size C_Camera_raw::probe_file(const std::string& path) {
-    Raw_ptr raw = new_raw_file();
-    if (!raw || raw->open_file(path.c_str()) != LIBRAW_SUCCESS) return {};
+    Raw_ptr raw = opened_raw_file(path);
+    if (!raw) return {};
     const libraw_thumbnail_t& thumb = raw->imgdata.thumbnail;
     int flip = raw->imgdata.sizes.flip;
     // The preview's coding is known only once it is unpacked; its size is known now.

@@ -88,7 +88,8 @@ template <typename Room>
 int64_t read_whole_file(const std::string& path, int64_t max_bytes, Room room) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a pipe of that name must not hang the open; only regular files are read.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st {};

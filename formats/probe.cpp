@@ -664,7 +664,8 @@ Jpeg_header probe_jpeg_header(Byte_span bytes, bool with_thumbnail) {
 Jpeg_header probe_jpeg_file(const std::string& file_name, bool with_thumbnail, Probe_reads* reads) {
     int fd;
     do {
-        fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a pipe of that name must not hang the open; only regular files are read.
+        fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {};
     struct stat st {};

@@ -199,11 +199,19 @@ void list(const Str& dir, DynAStr& out) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         bool is_dir = e->d_type == DT_DIR;
+        bool special = e->d_type == DT_FIFO || e->d_type == DT_SOCK || e->d_type == DT_CHR ||
+                       e->d_type == DT_BLK;
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            // Some file systems give no type; a link to a directory lists as a directory.
+            // Some file systems give no type; a link to a directory lists as a directory, and
+            // a link whose target is gone still lists as a file.
             struct stat st {};
-            is_dir = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            bool known = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0;
+            is_dir = known && S_ISDIR(st.st_mode);
+            special = known && !is_dir && !S_ISREG(st.st_mode);
         }
+        // Pipes, sockets and devices hold no files' contents, and opening a pipe to read it
+        // waits for a writer: they are not listed.
+        if (special) continue;
         out.add(is_dir ? Str(std::string(name) + "/") : Str(name));
     }
     ::closedir(d);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "formats/camera_raw.h"
 #include "formats/image_files.h"
 #include "formats/png.h"
+#include "formats/probe.h"
 #include "image_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -167,6 +170,28 @@ TEST(FileBuffer, ReadsFileAfterFileIntoTheSameMemory) {
     buffer.trim(1000);
     ASSERT_TRUE(buffer.read(dir.write("f", small), 1 << 20));
     EXPECT_EQ(bytes(), small);
+}
+
+// A pipe with a picture's name: no writer will come, and no reader waits for one (a worker
+// stuck in the open kept the program from ever quitting).
+TEST(FileBuffer, APipeWithAPicturesNameIsNotWaitedFor) {
+    test_support::Temp_dir dir;
+    std::string pipe = dir.path("pipe.jpg");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    File_buffer buffer;
+    EXPECT_FALSE(buffer.read(pipe, 1 << 20));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(read_file_bytes(pipe, 1 << 20, bytes));
+    EXPECT_EQ(probe_jpeg_file(pipe, true).size.width, 0);
+    EXPECT_EQ(probe_image_file(Str(pipe)).width, 0);
+    // The readers that open files by name themselves.
+    std::string raw_pipe = dir.path("pipe.dng"), heif_pipe = dir.path("pipe.heic");
+    ASSERT_EQ(mkfifo(raw_pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(heif_pipe.c_str(), 0600), 0);
+    EXPECT_EQ(probe_image_file(Str(raw_pipe)).width, 0);
+    EXPECT_TRUE(load_bitmap_file(Str(raw_pipe), reduce_size::FULL).is_none());
+    EXPECT_TRUE(load_bitmap_file(Str(heif_pipe), reduce_size::FULL).is_none());
+    EXPECT_TRUE(load_bitmap_file(Str(pipe), reduce_size::FULL).is_none());
 }
 
 }  // namespace

@@ -118,7 +118,11 @@ TEST_F(FilePath, ExistenceTellsFilesFromDirectories) {
 TEST_F(FilePath, ListGivesNamesWithDirectoriesMarked) {
     dir.write("file", "x");
     make_dir("sub");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"file", "sub/"}));
+    // A pipe (opening it to read waits for a writer), and a link to one, are no files.
+    ASSERT_EQ(mkfifo(dir.path("pipe.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.path("pipe.jpg").c_str(), dir.path("link.jpg").c_str()), 0);
+    ASSERT_EQ(symlink(dir.path("gone.jpg").c_str(), dir.path("dangling.jpg").c_str()), 0);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"dangling.jpg", "file", "sub/"}));
 
     DynAStr out{"stale"};
     File_path::list(at("missing"), out);
