@@ -73,7 +73,7 @@ bool read_file_bytes(const std::string& path, int64_t max_bytes, std::vector<uin
 
 // Whole files read one after another into memory kept between them, as a decode worker reads
 // a folder of photos: each read costs the copy alone, not fresh pages to be zeroed and mapped
-// (which on some machines takes longer than decoding the photo at 1/8 of its size).
+// (on a virtual machine that took as long as decoding the photo at 1/8 of its size).
 class File_buffer {
 public:
     // As read_file_bytes; the bytes stay valid until the next read or trim.
