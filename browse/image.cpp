@@ -19,6 +19,7 @@ void C_Image::set_place(const rect& r) {
 
 void C_Image::release_images() {
     bitmap = Ref<C_Bitmap>();
+    file_colours = Ref<C_Bitmap>();
     gif = Ref<C_Gif>();
     thumb = Ref<C_Bitmap>();
     thumb_preliminary = false;
@@ -28,7 +29,7 @@ int64_t C_Image::decoded_bytes() const {
     auto bytes = [](const Ref<C_Bitmap>& b) {
         return b.is_none() ? 0 : b->width() * b->height() * 4;
     };
-    int64_t total = bytes(bitmap) + bytes(thumb);
+    int64_t total = bytes(bitmap) + bytes(file_colours) + bytes(thumb);
     if (!gif.is_none()) total += gif->width() * gif->height() * 4;
     return total;
 }
@@ -68,7 +69,9 @@ bool is_image_file(const Str& file_name) {
     return !ext.empty() && can_load_format(Str(ext.view().substr(1)).upper());
 }
 
-Str directory_part(const Str& file_name) { return File_path::directory_of(file_name); }
+Str directory_part(const Str& file_name) {
+    return File_path::directory_of(file_name);
+}
 
 std::string_view directory_view(const Str& file_name) {
     std::string_view path = file_name.view();

@@ -29,6 +29,9 @@ public:
     date_time modified = 0;
     date_time created = 0;
     Ref<C_Bitmap> bitmap;
+    // A picture with no file to decode again (pasted, cut) keeps its own pixels here while
+    // `bitmap` shows them in the monitor's colours; what is written out is taken from these.
+    Ref<C_Bitmap> file_colours;
     Ref<C_Gif> gif;
     Ref<C_Bitmap> thumb;
     // The thumb only stands in (the embedded EXIF thumbnail, or a cached thumbnail smaller

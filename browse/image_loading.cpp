@@ -97,6 +97,19 @@ void show_in_display_colours(C_Image& entry, Display_decode& display) {
 
 }  // namespace
 
+void take_unfiled_picture(C_Image& entry, const Ref<C_Bitmap>& own) {
+    entry.bitmap = own;
+    entry.file_colours = Ref<C_Bitmap>();
+    if (!display_profile_active() || own.is_none() || own->empty()) return;
+    Ref<C_Bitmap> shown = own->copy();
+    if (shown.is_none()) return;  // no memory for a second picture: shown as it is
+    convert_srgb_to_display(shown->data(), shown->width() * shown->height());
+    shown->display_colours = true;
+    shown->changed();
+    entry.bitmap = shown;
+    entry.file_colours = own;
+}
+
 void load_image(C_Image& entry) {
     if (entry.is_none() || !entry.bitmap.is_none() || !entry.gif.is_none() || entry.load_failed)
         return;
@@ -113,14 +126,17 @@ void load_image_as_file(C_Image& entry) {
 
 Ref<C_Bitmap> file_colours_picture(C_Image& entry, const Ref<C_Bitmap>& held) {
     if (held.is_none() || !held->display_colours) return held;
-    Ref<C_Image> fresh = C_Image::create();
-    fresh->file_name = entry.file_name;
-    decode_whole(*fresh);
-    if (!entry.gif.is_none() && !fresh->gif.is_none()) {
-        fresh->gif->set_frame(entry.gif->current_index);
-        return fresh->gif->frame_bitmap();
+    Ref<C_Bitmap> b = entry.file_colours;
+    if (b.is_none()) {
+        Ref<C_Image> fresh = C_Image::create();
+        fresh->file_name = entry.file_name;
+        decode_whole(*fresh);
+        if (!entry.gif.is_none() && !fresh->gif.is_none()) {
+            fresh->gif->set_frame(entry.gif->current_index);
+            return fresh->gif->frame_bitmap();
+        }
+        b = fresh->bitmap;
     }
-    Ref<C_Bitmap> b = fresh->bitmap;
     if (b.is_none() || b->empty()) return {};
     // The entry's bitmap holds the view's turns, mirrors and inversion; its copy does too.
     if (held == entry.bitmap) {

@@ -35,10 +35,15 @@ void load_image_as_file(C_Image& entry);
 
 // The entry's picture `held` (its bitmap, its GIF's frame or its thumb) in the file's colours,
 // for what writes pixels out (a saved file, the clipboard, print), so that no monitor's
-// colours leave the program: `held` itself unless it was converted for showing, else the file
-// decoded afresh, as turned, mirrored and inverted as the entry's bitmap is (the running frame
-// of an animation). NONE when the file no longer decodes.
+// colours leave the program: `held` itself unless it was converted for showing, else the
+// entry's own pixels (`file_colours`) or the file decoded afresh, as turned, mirrored and
+// inverted as the entry's bitmap is (the running frame of an animation). NONE when the file no
+// longer decodes.
 Ref<C_Bitmap> file_colours_picture(C_Image& entry, const Ref<C_Bitmap>& held);
+
+// Gives the entry a picture that has no file behind it (pasted, cut): shown in the monitor's
+// colours when there is a display profile, its own pixels kept for what is written out.
+void take_unfiled_picture(C_Image& entry, const Ref<C_Bitmap>& own);
 
 // A decode for a box of `box_width` × `box_height` pixels: JPEG (and PNG, which always
 // decodes whole) reduced by the largest of 1/8, 1/4, 1/2 that still fills the box, into

@@ -104,7 +104,7 @@ void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const St
     if (clip_image.is_none()) clip_image = C_Image::create();
     C_Image& c = *clip_image;
     c.file_name = pseudo_name;
-    c.bitmap = bitmap;
+    take_unfiled_picture(c, bitmap);
     c.gif = Ref<C_Gif>();
     c.thumb = Ref<C_Bitmap>();
     c.needs_full_load = false;

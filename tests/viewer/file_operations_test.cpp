@@ -210,6 +210,8 @@ TEST_F(FileOps, CopyPutsTheCurrentImageOnTheClipboard) {
 }
 
 #ifdef QUOVEX_HAVE_LCMS2
+// A picture from a file, and one pasted (which has no file to decode again), on a monitor whose
+// red and blue are exchanged: shown in the monitor's values, saved and copied in their own.
 TEST_F(FileOps, UnderAMonitorProfileThePictureIsShownInItsColoursAndSavedAndCopiedInTheFiles) {
     using namespace test_support::profiles;
     auto red = C_Bitmap::new_bitmap(32, 40, 30);
@@ -219,28 +221,39 @@ TEST_F(FileOps, UnderAMonitorProfileThePictureIsShownInItsColoursAndSavedAndCopi
     ASSERT_TRUE(C_Png::save(red, Str(path)));
     Display_profile_for_test display(kSwapped);
     ASSERT_TRUE(display.taken());
-    open_with({path});
-    Ref<C_Image> e = window->get_current_image();
-    ASSERT_FALSE(e->bitmap.is_none());
-    EXPECT_TRUE(e->bitmap->display_colours);
-    std::array<int, 3> shown = in_space(kSrgb, kSwapped, {255, 0, 0});
-    uint32_t pixel = test_support::argb(e->bitmap, 5, 5);
-    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), shown[0], 2);
-    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), shown[2], 2);
+    const std::array<int, 3> shown = in_space(kSrgb, kSwapped, {255, 0, 0});
+    for (bool pasted : {false, true}) {
+        if (pasted && !clipboard_works()) continue;
+        if (pasted) {
+            C_Bmp::put_to_clipboard(red);
+            ac->paste_image();
+            ASSERT_EQ(window->cur_file, "<clipboard>");
+        } else {
+            open_with({path});
+        }
+        const char* what = pasted ? "pasted" : "from a file";
+        Ref<C_Image> e = window->get_current_image();
+        ASSERT_FALSE(e->bitmap.is_none()) << what;
+        EXPECT_TRUE(e->bitmap->display_colours) << what;
+        uint32_t pixel = test_support::argb(e->bitmap, 5, 5);
+        EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), shown[0], 2) << what;
+        EXPECT_NEAR(static_cast<int>(pixel & 0xFF), shown[2], 2) << what;
 
-    ac->save_dialog = new_save_dialog(window, "DLGSAV");
-    ac->save_dialog->preset_answer = Str(dir.path("out.png"));
-    ASSERT_TRUE(ac->save_as());
-    std::string saved = test_support::file_bytes(dir.path("out.png"));
-    Ref<C_Bitmap> written =
-        C_Png::decode(test_support::bytes_of(saved), test_support::size_of(saved));
-    ASSERT_FALSE(written.is_none());
-    EXPECT_EQ(test_support::argb(written, 5, 5), 0xFFFF0000u);
-    if (clipboard_works()) {
-        ac->copy_image();
-        Ref<C_Bitmap> copied = C_Bmp::get_from_clipboard();
-        ASSERT_FALSE(copied.is_none());
-        EXPECT_EQ(test_support::argb(copied, 5, 5), 0xFFFF0000u);
+        std::string out = dir.path(pasted ? "pasted.png" : "out.png");
+        ac->save_dialog = new_save_dialog(window, "DLGSAV");
+        ac->save_dialog->preset_answer = Str(out);
+        ASSERT_TRUE(ac->save_as()) << what;
+        std::string saved = test_support::file_bytes(out);
+        Ref<C_Bitmap> written =
+            C_Png::decode(test_support::bytes_of(saved), test_support::size_of(saved));
+        ASSERT_FALSE(written.is_none()) << what;
+        EXPECT_EQ(test_support::argb(written, 5, 5), 0xFFFF0000u) << what;
+        if (clipboard_works()) {
+            ac->copy_image();
+            Ref<C_Bitmap> copied = C_Bmp::get_from_clipboard();
+            ASSERT_FALSE(copied.is_none()) << what;
+            EXPECT_EQ(test_support::argb(copied, 5, 5), 0xFFFF0000u) << what;
+        }
     }
 }
 #endif
