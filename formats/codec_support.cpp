@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,20 +85,12 @@ void unpoison(const uint8_t*, size_t) {}
 // meanwhile), or -1.
 template <typename Room>
 int64_t read_whole_file(const std::string& path, int64_t max_bytes, Room room) {
-    int fd;
-    do {
-        // O_NONBLOCK: a pipe of that name must not hang the open; only regular files are read.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    int64_t file_size = 0;
+    int fd = open_regular_file(path.c_str(), O_RDONLY, &file_size);
     if (fd < 0) return -1;
-    struct stat st {};
-    size_t size = 0;
+    auto size = static_cast<size_t>(file_size);
     uint8_t* out = nullptr;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= max_bytes;
-    if (ok) {
-        size = static_cast<size_t>(st.st_size);
-        ok = room(size, out);
-    }
+    bool ok = file_size <= max_bytes && room(size, out);
     size_t done = 0;
     while (ok && done < size) {
         ssize_t got = ::read(fd, out + done, size - done);

@@ -1,7 +1,6 @@
 #include "formats/probe.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -662,18 +661,11 @@ Jpeg_header probe_jpeg_header(Byte_span bytes, bool with_thumbnail) {
 }
 
 Jpeg_header probe_jpeg_file(const std::string& file_name, bool with_thumbnail, Probe_reads* reads) {
-    int fd;
-    do {
-        // O_NONBLOCK: a pipe of that name must not hang the open; only regular files are read.
-        fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    int64_t size = 0;
+    int fd = open_regular_file(file_name.c_str(), O_RDONLY, &size);
     if (fd < 0) return {};
-    struct stat st {};
-    Jpeg_header header;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        File_source src(fd, st.st_size, reads);
-        header = jpeg_header_from(src, with_thumbnail);
-    }
+    File_source src(fd, size, reads);
+    Jpeg_header header = jpeg_header_from(src, with_thumbnail);
     ::close(fd);
     return header;
 }

@@ -62,4 +62,9 @@ Ref<C_File_stream> open_read_anyway(const Str& name);
 // the stream also reads (READ_WRITE).
 Ref<C_File_stream> open_write(const Str& name, bool keep);
 
+// Opens `path` with the open(2) `flags` when it names a regular file: the descriptor, else -1.
+// A pipe of that name does not hang the open (it waits for no writer); the size is put in
+// `size` when given.
+int open_regular_file(const char* path, int flags, int64_t* size = nullptr);
+
 }  // namespace quovex
