@@ -54,19 +54,22 @@ double Collage_layout::eff_h(const C_Image& e) {
     return h > 0 && h < min_side ? min_side : h;
 }
 
-void Collage_layout::prepare(C_Image& e) {
+bool Collage_layout::prepare(C_Image& e) {
+    if (wait_for_headers && !e.header_read && e.width <= 0) return false;
+    // Sizes from the header (every format's, WebP's too); a file that tells none still gets a
+    // tile, as an unreadable header does: a side of 0 would otherwise stop the collage at this
+    // entry or divide by zero.
     probe_image(e, probe_w_, probe_h_);
-    // The WebP header probe gives no size; only a decode tells it, and the fit follows.
-    if (e.width == 0 && effective_extension(e.file_name) == ".webp") {
-        load_image_fitting(e, 0, 0);
-        probe_image(e, probe_w_, probe_h_);
-    }
-    // A file that neither probes nor decodes still gets a tile, as an unreadable header does;
-    // a side of 0 would otherwise stop the collage at this entry or divide by zero.
     if (e.shown_width <= 0 || e.shown_height <= 0) {
         e.shown_width = 100;
         e.shown_height = 100;
     }
+    return true;
+}
+
+bool Collage_layout::ready(Entry_list& entries, int64_t i) {
+    if (i >= entries.count()) return !(wait_for_headers && more_coming);
+    return prepare(*entries.get(i));
 }
 
 bool Collage_layout::should_restart(const Entry_list& entries) const {
@@ -132,6 +135,11 @@ bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) 
         }
         const int64_t row_start = built;  // build_row moves `built` on
         const int64_t next = build_row(entries, box, row_start);
+        if (waiting_) {
+            // The group gap goes again with the row when it is built.
+            if (box.y > y) content_height -= group_gap;
+            break;
+        }
         for (int64_t i = row_start; i < next; ++i) {
             content_height = std::max(content_height, entries.get(i)->place.bottom());
         }
@@ -144,7 +152,7 @@ bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) 
         auto elapsed = std::chrono::steady_clock::now() - start;
         if (elapsed > std::chrono::milliseconds(budget_ms)) break;
     }
-    cur_rect = entries.get(built - 1)->place;
+    if (built > 0) cur_rect = entries.get(built - 1)->place;
     return any_row;
 }
 
@@ -155,8 +163,9 @@ int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
     const double prev_h = eff_h(*entries.get(s - 1));
     int64_t chosen = -1;
     int64_t last = s;
-    for (int64_t i = s; i < n && same_directory(entries, i, s); ++i) {
-        prepare(*entries.get(i));
+    int64_t i = s;
+    for (; i < n && same_directory(entries, i, s); ++i) {
+        if (!prepare(*entries.get(i))) return -1;
         last = i;
         double r = prev_h > 0 ? eff_h(*entries.get(i)) / prev_h : 0;
         if (r >= 0.75 && r <= 1.25) {
@@ -164,6 +173,8 @@ int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
             break;
         }
     }
+    // The last of the directory is known only once the listing has ended.
+    if (chosen < 0 && i >= n && !ready(entries, n)) return -1;
     if (chosen < 0) chosen = last;
     entries.swap(chosen, s);
     return chosen;
@@ -172,8 +183,15 @@ int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
 int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t first) {
     const int64_t n = entries.count();
     const int64_t s = first;
+    waiting_ = false;
     if (s < 0 || s >= n || box.height < 0) return s;
     built = s + 1;
+    auto wait = [&] {
+        waiting_ = true;
+        built = s;
+        entries.get(s)->place = rect();  // not laid out: drawn once its row is built
+        return s;
+    };
     const double view_w = static_cast<double>(to_px(area_w));
     // Probed sizes are fitted into the view, but never into more than 512 pixels a side.
     probe_w_ = std::clamp<int64_t>(to_px(area_w), 1, 512);
@@ -181,9 +199,9 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
     const double scale = collage_scale;
 
     if (by_dim && s > 0 && entries.get(s - 1)->place.left() > 0.1) {
-        choose_first(entries, s);
-    } else {
-        prepare(*entries.get(s));
+        if (choose_first(entries, s) < 0) return wait();
+    } else if (!prepare(*entries.get(s))) {
+        return wait();
     }
 
     // The first tile at its natural size: final when it stays alone in its row.
@@ -199,6 +217,7 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
         head->set_place({box.x, box.y, w, head_h * w / head_w});
     }
     const int64_t j = s + 1;
+    if (!ready(entries, j)) return wait();
     if (j >= n || !same_directory(entries, j, s)) return j;
 
     // Gathers the row's tiles into positions s, s + 1, … With BY_DIM only tiles of about the
@@ -209,10 +228,11 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
     double sum_w = head_w;
     int64_t next = j;
     int64_t overflow = 0;
-    for (int64_t k = j; k < n; ++k) {
+    int64_t k = j;
+    for (; k < n; ++k) {
         Ref<C_Image> candidate = entries.get(k);
         if (!same_directory(*candidate, *head)) break;
-        prepare(*candidate);
+        if (!prepare(*candidate)) return wait();
         const double w = eff_w(*candidate) * scale;
         const double h = eff_h(*candidate);
         if (sum_w + w > box.right()) {
@@ -227,6 +247,8 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
         sum_w += w;
         if (sum_w >= 1.2 * box.right()) break;
     }
+    // A row that ran out of entries waits for the rest of the listing.
+    if (k >= n && !ready(entries, n)) return wait();
     // A first image that found no partner still forms a row: it is scaled like any other.
 
     // One height for the row, from the mean height scaled to fill the width, within limits so
@@ -261,14 +283,19 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
 }
 
 void Collage_layout::layout_list(Entry_list& entries, bool captions, int64_t thumb_w,
-                                 int64_t thumb_h) {
+                                 int64_t thumb_h, int64_t from) {
     const int64_t n = entries.count();
     const double group_gap = static_cast<double>(to_px(kGroupGapPt));
     const double line_h = static_cast<double>(to_px(kCaptionPt));
     const double line_gap = static_cast<double>(to_px(kCaptionGapPt));
+    from = std::clamp<int64_t>(from, 0, std::min(built, n));
     double y = 0;
     double bottom = 0;
-    for (int64_t i = 0; i < n; ++i) {
+    if (from > 0) {
+        bottom = entries.get(from - 1)->place.bottom();
+        y = bottom + (captions ? line_gap : 0);
+    }
+    for (int64_t i = from; i < n; ++i) {
         const bool new_group = i >= 1 && !same_directory(entries, i, i - 1);
         if ((i == 0 || new_group) && !sorter.is_none()) sorter->sort_from(i, n);
         if (new_group) y += group_gap;

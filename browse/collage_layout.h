@@ -27,6 +27,12 @@ public:
     bool by_dim = true;
     Ref<C_Sorting> sorter;
     double area_w = 0, area_h = 0;  // the view, in points
+    // While a listing is still reading headers: an entry whose size is not known yet, or the
+    // end of the list (`more_coming`), holds the row that would take it until it is known, so
+    // the rows built are the ones a build over the whole list makes and no tile moves later.
+    // Without it, a size not known is read here from the header.
+    bool wait_for_headers = false;
+    bool more_coming = false;
 
     // Points to device pixels: the whole part of points × ppi / 72 (plus a millionth, so
     // 56.99999… keeps its pixel); −infinity gives 0, +infinity 1000000.
@@ -36,21 +42,28 @@ public:
     bool build_collage_step(Entry_list& entries, int64_t budget_ms = 500);
     // One collage row in `box` from entry `first`; the index of the first entry left out.
     int64_t build_row(Entry_list& entries, const rect& box, int64_t first);
-    // The thumbnail list (tiles of thumb_w × thumb_h) or the caption list, all at once.
-    void layout_list(Entry_list& entries, bool captions, int64_t thumb_w, int64_t thumb_h);
+    // The thumbnail list (tiles of thumb_w × thumb_h) or the caption list, all at once, or
+    // from entry `from` on (the entries before it keep their places).
+    void layout_list(Entry_list& entries, bool captions, int64_t thumb_w, int64_t thumb_h,
+                     int64_t from = 0);
     void reset();
 
 private:
     void ensure_min_side();
     double eff_w(const C_Image& e);
     double eff_h(const C_Image& e);
-    // Makes the entry's size known before the row builder uses it.
-    void prepare(C_Image& e);
+    // Makes the entry's size known before the row builder uses it; false when it is to be
+    // waited for.
+    bool prepare(C_Image& e);
+    // Entry i is known (prepared), or the list's end is final; false: the row waits.
+    bool ready(Entry_list& entries, int64_t i);
     bool should_restart(const Entry_list& entries) const;
     void sort_groups(Entry_list& entries);
+    // The first entry of a row after a row of several; -1 when it must wait.
     int64_t choose_first(Entry_list& entries, int64_t s);
 
     int64_t probe_w_ = 1, probe_h_ = 1;  // the box sizes are probed into, set per row
+    bool waiting_ = false;               // the last row waits for a size
 };
 
 }  // namespace quovex

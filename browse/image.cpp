@@ -46,6 +46,9 @@ Ref<C_Image> C_Image::copy_entry() {
     copy->place = place;
     copy->created = created;
     copy->modified = modified;
+    copy->details_read = details_read;
+    copy->listing_mark = listing_mark;
+    copy->header_read = header_read;
     copy->rotation = rotation;
     copy->flip_x = flip_x;
     copy->flip_y = flip_y;
@@ -60,6 +63,7 @@ void read_file_details(C_Image& entry) {
     entry.file_size = details.size;
     entry.created = details.created;
     entry.modified = details.modified;
+    entry.details_read = true;
 }
 
 bool is_image_file(const Str& file_name) {

@@ -20,6 +20,8 @@ public:
     C_Image();
 
     int64_t list_index = 0;
+    // The listing that last named this entry's file (the window counts its listings).
+    int64_t listing_mark = 0;
     Str file_name;
     bool needs_full_load = false;
     // A decode of the file gave nothing: it is not read again for this entry (a broken file
@@ -41,6 +43,8 @@ public:
     bool quick_done = false;
     // The header has been read for the size (which it may not have told).
     bool header_read = false;
+    // The file's size and dates have been read (a size of 0 is then the file's own).
+    bool details_read = false;
     // The EXIF orientation as read, 1 to 8 (0: not given). The decoders have applied it
     // already: sizes and pixels are upright.
     int64_t orientation = 0;

@@ -19,7 +19,7 @@ namespace quovex {
 
 void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
     if (entry.is_none()) return;
-    if (entry.file_size == 0) read_file_details(entry);
+    if (!entry.details_read) read_file_details(entry);
     if (box_width <= 0 || box_height <= 0) return;
     if (entry.width > 0 && entry.height > 0) {
         // Known already (a decode, or a view that asked with another box): only the fit is
@@ -31,12 +31,17 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
         }
         return;
     }
+    // The header was read already and told no size: it is not read again.
+    if (entry.header_read) {
+        if (entry.shown_width <= 0 || entry.shown_height <= 0) entry.shown_width = entry.shown_height = 100;
+        return;
+    }
     take_probed_size(entry, probe_entry_size(entry.file_name), box_width, box_height);
 }
 
 std::optional<Image_size> probe_entry_size(const Str& file_name) {
     Str ext = effective_extension(file_name);
-    if (ext == ".wmf" || ext == ".emf" || ext == ".flic" || ext == ".webp") return std::nullopt;
+    if (ext == ".wmf" || ext == ".emf" || ext == ".flic") return std::nullopt;
     return probe_image_file(file_name);
 }
 

@@ -1,23 +1,199 @@
 #include "browse/rescan_dir.h"
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "browse/header_cache.h"
+#include "browse/image.h"
+#include "browse/image_loading.h"
 #include "runtime/file_path.h"
 
 namespace quovex {
 
+// What the listing thread hands over while it runs.
+struct C_Rescan_dir::Outbox {
+    std::mutex lock;
+    std::vector<Listed_file> ready;
+    size_t taken = 0;  // of `ready`, from the front
+    bool ended = false;
+    int64_t found = -1;
+    std::function<void()> wake;
+
+    // Adds a batch; true when the window should be woken (nothing was waiting).
+    bool put(std::vector<Listed_file>& batch, bool last, int64_t found_count) {
+        std::lock_guard<std::mutex> hold(lock);
+        bool was_empty = taken == ready.size();
+        if (was_empty) {
+            ready.clear();
+            taken = 0;
+        }
+        for (auto& f : batch) ready.push_back(std::move(f));
+        batch.clear();
+        if (last) {
+            ended = true;
+            found = found_count;
+        }
+        return was_empty && (ready.size() > taken || last);
+    }
+};
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The first batch is small, so the first screen comes at once; later ones go out as time
+// passes, so the window takes them in steps that never hold it up.
+constexpr size_t kFirstBatch = 96;
+constexpr size_t kLargestBatch = 4096;
+constexpr auto kBatchInterval = std::chrono::milliseconds(25);
 
 // Plain strings only: nothing the main thread counts references on crosses over.
 class Listing_job : public Thread_job {
 public:
-    explicit Listing_job(std::string dir) : directory(std::move(dir)) {}
-    void run(const std::atomic<bool>&) override {
-        for (const auto& path : list_directory_paths(Str(directory))) paths.push_back(path.text());
+    Listing_job(std::string dir, std::shared_ptr<C_Rescan_dir::Outbox> box)
+        : directory(std::move(dir)), outbox(std::move(box)) {}
+
+    void run(const std::atomic<bool>& stop) override {
+        if (!outbox) {
+            for (const auto& path : list_directory_paths(Str(directory)))
+                paths.push_back(path.text());
+            return;
+        }
+        list_pictures(stop);
     }
+
     std::string directory;
-    std::vector<std::string> paths;
+    std::vector<std::string> paths;  // the plain listing
+
+    // The window's listing.
+    std::shared_ptr<C_Rescan_dir::Outbox> outbox;
+    std::vector<std::string> given;
+    sort_by order = sort_by::BY_NAME;
+    bool descending = false;
+    std::string cache_file;
+
+private:
+    static void read_details(Listed_file& f, bool& exists) {
+        file_detail d = File_path::details(Str(f.path));
+        exists = d.attributes != 0;
+        f.file_size = d.size;
+        f.created = d.created;
+        f.modified = d.modified;
+    }
+
+    void list_pictures(const std::atomic<bool>& stop) {
+        std::vector<Listed_file> files;
+        std::unordered_set<std::string> seen;
+        auto keep = [&](std::string path) {
+            if (path.empty() || path.back() == '/' || !is_image_file(Str(path))) return;
+            if (seen.insert(path).second) files.push_back(Listed_file{std::move(path)});
+        };
+        if (given.empty()) {
+            for (const auto& path : list_directory_paths(Str(directory))) keep(path.text());
+        } else {
+            for (auto& path : given) keep(std::move(path));
+        }
+        seen.clear();
+        // The orders by size and by date need every file's details before the first batch.
+        bool details_first = order == sort_by::BY_SIZE || order == sort_by::BY_CREATE ||
+                             order == sort_by::BY_MODIFY;
+        std::vector<bool> exists(files.size(), true);
+        if (details_first) {
+            for (size_t i = 0; i < files.size() && !stop; ++i) {
+                bool e = true;
+                read_details(files[i], e);
+                exists[i] = e;
+            }
+        }
+        {
+            std::vector<size_t> at(files.size());
+            for (size_t i = 0; i < at.size(); ++i) at[i] = i;
+            std::sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+                const Listed_file &x = files[a], &y = files[b];
+                return compare_in_order(order, descending,
+                                        {x.path, x.file_size, x.created, x.modified},
+                                        {y.path, y.file_size, y.created, y.modified}) < 0;
+            });
+            std::vector<Listed_file> sorted;
+            std::vector<bool> sorted_exists;
+            sorted.reserve(files.size());
+            for (size_t i : at) {
+                sorted.push_back(std::move(files[i]));
+                sorted_exists.push_back(exists[i]);
+            }
+            files = std::move(sorted);
+            exists = std::move(sorted_exists);
+        }
+
+        // The cache's records, by directory (a given list may span several).
+        Header_cache cache(cache_file);
+        struct Folder {
+            std::unordered_map<std::string, Header_record> known;
+            std::vector<std::pair<std::string, Header_record>> now;
+            bool changed = false;
+        };
+        std::unordered_map<std::string, Folder> folders;
+
+        std::vector<Listed_file> batch;
+        int64_t found = 0;
+        auto last_put = Clock::now();
+        bool first = true;
+        for (size_t i = 0; i < files.size() && !stop; ++i) {
+            Listed_file& f = files[i];
+            bool e = exists[i];
+            if (!details_first) read_details(f, e);
+            if (!e) continue;  // gone meanwhile, or a given file that is not there
+            size_t slash = f.path.rfind('/');
+            std::string dir = f.path.substr(0, slash + 1), name = f.path.substr(slash + 1);
+            auto [folder_at, fresh] = folders.try_emplace(dir);
+            Folder& folder = folder_at->second;
+            if (fresh) folder.known = cache.load(dir);
+            auto hit = folder.known.find(name);
+            if (hit != folder.known.end() && hit->second.file_size == f.file_size &&
+                hit->second.modified == f.modified) {
+                f.width = hit->second.width;
+                f.height = hit->second.height;
+                folder.known.erase(hit);
+            } else {
+                std::optional<Image_size> size = probe_entry_size(Str(f.path));
+                if (size && size->width > 0 && size->height > 0) {
+                    f.width = size->width;
+                    f.height = size->height;
+                }
+                folder.changed = true;
+            }
+            folder.now.emplace_back(std::move(name),
+                                    Header_record{f.file_size, f.modified, f.width, f.height});
+            batch.push_back(std::move(f));
+            ++found;
+            auto now = Clock::now();
+            if (batch.size() >= (first ? kFirstBatch : kLargestBatch) ||
+                now - last_put >= kBatchInterval) {
+                first = false;
+                last_put = now;
+                send(batch, false, found);
+            }
+        }
+        send(batch, true, stop ? -1 : found);
+        if (stop) return;
+        // Records of files no longer listed go too: what is left of `known` in a listed
+        // directory.
+        for (auto& [dir, folder] : folders) {
+            if (given.empty() && !folder.known.empty()) folder.changed = true;
+            if (!given.empty())
+                for (auto& [name, record] : folder.known) folder.now.emplace_back(name, record);
+            if (folder.changed) cache.replace(dir, folder.now);
+        }
+    }
+
+    void send(std::vector<Listed_file>& batch, bool last, int64_t found) {
+        if (outbox->put(batch, last, found) && outbox->wake) outbox->wake();
+    }
 };
 
 }  // namespace
@@ -30,7 +206,21 @@ DynAStr list_directory_paths(const Str& directory) {
     return paths;
 }
 
-std::unique_ptr<Thread_job> C_Rescan_dir::make_job() { return std::make_unique<Listing_job>(directory.text()); }
+C_Rescan_dir::~C_Rescan_dir() {
+    stop();  // a listing nobody will take: the thread ends early
+}
+
+std::unique_ptr<Thread_job> C_Rescan_dir::make_job() {
+    if (!read_headers) return std::make_unique<Listing_job>(directory.text(), nullptr);
+    outbox_ = std::make_shared<Outbox>();
+    outbox_->wake = wake;
+    auto job = std::make_unique<Listing_job>(directory.text(), outbox_);
+    for (const Str& p : given) job->given.push_back(p.text());
+    job->order = order;
+    job->descending = descending;
+    job->cache_file = header_cache_file;
+    return job;
+}
 
 void C_Rescan_dir::take_results(Thread_job& job) {
     files.clear();
@@ -40,6 +230,29 @@ void C_Rescan_dir::take_results(Thread_job& job) {
 const DynAStr& C_Rescan_dir::take_files() {
     collect();
     return files;
+}
+
+std::vector<Listed_file> C_Rescan_dir::take_listed(size_t limit) {
+    std::vector<Listed_file> out;
+    if (!outbox_) return out;
+    std::lock_guard<std::mutex> hold(outbox_->lock);
+    size_t n = std::min(limit, outbox_->ready.size() - outbox_->taken);
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back(std::move(outbox_->ready[outbox_->taken + i]));
+    outbox_->taken += n;
+    return out;
+}
+
+bool C_Rescan_dir::all_taken() const {
+    if (!outbox_) return is_finished();
+    std::lock_guard<std::mutex> hold(outbox_->lock);
+    return outbox_->ended && outbox_->taken == outbox_->ready.size();
+}
+
+int64_t C_Rescan_dir::found_count() const {
+    if (!outbox_) return -1;
+    std::lock_guard<std::mutex> hold(outbox_->lock);
+    return outbox_->ended ? outbox_->found : -1;
 }
 
 }  // namespace quovex

@@ -85,3 +85,40 @@ void C_Sorting::partition_step() {
 }
 
 }  // namespace quovex
+
+namespace quovex {
+
+namespace {
+std::string_view directory_of(std::string_view path) {
+    size_t at = path.rfind('/');
+    return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
+}
+template <typename T>
+int64_t sign(T d) {
+    return static_cast<int64_t>((d > 0) - (d < 0));
+}
+}  // namespace
+
+int64_t compare_in_order(sort_by order, bool descending, const File_facts& x, const File_facts& y) {
+    int64_t by_name = sign(x.file_name.compare(y.file_name));
+    int64_t result = 0;
+    if (order == sort_by::BY_NAME) {
+        result = by_name;
+    } else {
+        result = sign(directory_of(x.file_name).compare(directory_of(y.file_name)));
+        if (result == 0) {
+            switch (order) {
+                case sort_by::BY_SIZE: result = sign(x.file_size - y.file_size); break;
+                case sort_by::BY_CREATE: result = sign(x.created - y.created); break;
+                case sort_by::BY_MODIFY: result = sign(x.modified - y.modified); break;
+                default: break;
+            }
+        }
+    }
+    if (descending) result = -result;
+    // Equal keys fall back to the names, never reversed: the quicksort is not stable, and without
+    // this each sort (every re-layout sorts) would shuffle them anew.
+    return result != 0 ? result : by_name;
+}
+
+}  // namespace quovex

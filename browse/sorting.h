@@ -5,12 +5,30 @@
 // again. Not stable.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "runtime/date_time.h"
+#include "runtime/enum_names.h"
 #include "runtime/object.h"
 
 namespace quovex {
+
+QUOVEX_ENUM(sort_by, BY_DIM, BY_NAME, BY_SIZE, BY_CREATE, BY_MODIFY)
+
+// What an order looks at of a file.
+struct File_facts {
+    std::string_view file_name;
+    double file_size = 0;
+    date_time created = 0, modified = 0;
+};
+
+// The order of the entry list: by name, or within each directory by size, creation or
+// modification time; equal keys (and the order by dimensions, which the collage makes itself)
+// go by name, never reversed, so every sort of the same files gives the same order. Negative
+// when x goes first.
+int64_t compare_in_order(sort_by order, bool descending, const File_facts& x, const File_facts& y);
 
 class C_Sorting : public Zant_class<C_Sorting> {
 public:

@@ -518,6 +518,54 @@ Image_size scan_heif(Source& src) {
     return {};
 }
 
+// WebP: the RIFF chunks from offset 12. A simple file's first chunk is its bitstream ("VP8 "
+// or "VP8L"), which holds the size; an extended file's "VP8X" chunk holds the canvas size and
+// a flag for an EXIF chunk, which comes after the image data and gives the orientation. Every
+// chunk is skipped by its length with one positioned read.
+Image_size scan_webp(Source& src) {
+    uint8_t head[30];
+    if (!src.read_at(0, head, 30) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WEBP", 4) != 0)
+        return {};
+    const uint8_t* data = head + 20;  // the first chunk's data
+    if (std::memcmp(head + 12, "VP8 ", 4) == 0) {
+        if (data[3] != 0x9D || data[4] != 0x01 || data[5] != 0x2A) return {};
+        return {le16(data + 6) & 0x3FFF, le16(data + 8) & 0x3FFF};
+    }
+    if (std::memcmp(head + 12, "VP8L", 4) == 0) {
+        if (data[0] != 0x2F) return {};
+        int64_t bits = le32(data + 1);
+        return {(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
+    }
+    if (std::memcmp(head + 12, "VP8X", 4) != 0) return {};
+    Image_size size{(data[4] | data[5] << 8 | data[6] << 16) + 1,
+                    (data[7] | data[8] << 8 | data[9] << 16) + 1};
+    if (!(data[0] & 0x08)) return size;  // no EXIF chunk
+    int64_t pos = 12;
+    for (int64_t round = 0; round < kMaxReads; ++round) {
+        uint8_t chunk[8];  // type, length
+        if (!src.read_at(pos, chunk, 8)) break;
+        int64_t length = le32(chunk + 4);
+        if (length > src.size() - pos - 8) break;
+        if (std::memcmp(chunk, "EXIF", 4) == 0) {
+            Exif_found exif;
+            int64_t start = pos + 8;
+            uint8_t id[6];
+            if (length >= 6 && src.read_at(start, id, 6) && std::memcmp(id, "Exif\0\0", 6) == 0)
+                start += 6;
+            read_exif_tiff(src, start, pos + 8 + length, exif);
+            return upright_size(size, exif.orientation);
+        }
+        pos += 8 + length + (length & 1);  // chunks are padded to an even length
+    }
+    return size;
+}
+
+Image_size probe_webp(Byte_span bytes) {
+    Span_source src(bytes);
+    return scan_webp(src);
+}
+
 struct Reader {
     std::string_view extension;
     Image_size (*over_head)(Byte_span);
@@ -525,7 +573,7 @@ struct Reader {
     Image_size (*over_file)(Source&);
 };
 
-constexpr std::array<Reader, 13> kReaders = {{
+constexpr std::array<Reader, 14> kReaders = {{
     {".jpg", probe_jpeg, scan_upright_jpeg},
     {".gif", probe_gif, nullptr},
     {".bmp", probe_bmp, nullptr},
@@ -539,6 +587,7 @@ constexpr std::array<Reader, 13> kReaders = {{
     {".jxl", probe_jxl, scan_jxl},
     {".heic", probe_heif, scan_heif},
     {".avif", probe_heif, scan_heif},
+    {".webp", probe_webp, scan_webp},
 }};
 
 const Reader* reader_for(const Str& extension) {

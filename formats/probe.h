@@ -51,6 +51,10 @@ Image_size probe_jxl(Byte_span bytes);
 // rotation property.
 Image_size probe_heif(Byte_span bytes);
 
+// WebP: the size in the first chunk (lossy, lossless or the extended format's canvas), upright
+// by the orientation of the EXIF chunk when the extended header announces one.
+Image_size probe_webp(Byte_span bytes);
+
 // The reader that the extension (lower-case, with its dot) selects; 0 × 0 for one without.
 Image_size probe_bytes(const Str& extension, Byte_span bytes);
 
@@ -65,7 +69,7 @@ struct Probe_reads {
 // data, and JPEG, when its frame header lies further in (camera files put it after a large
 // EXIF block), follows the segment lengths, all with small positioned reads. 0 × 0 when there is no
 // reader for the extension
-// (".wmf", ".emf", ".flic", ".webp" and unknown ones), the file cannot be read or the header is
+// (".wmf", ".emf", ".flic" and unknown ones), the file cannot be read or the header is
 // not recognised.
 Image_size probe_file(const Str& file_name, Probe_reads* reads = nullptr);
 

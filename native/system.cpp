@@ -165,6 +165,12 @@ Str os_version() {
 }
 
 Str system_name() {
+    // The empty window names the system at every paint: read once.
+    static const Str name = read_system_name();
+    return name;
+}
+
+Str read_system_name() {
     struct utsname u = kernel();
     std::string out = std::string(u.sysname) + " " + u.release;
     for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {

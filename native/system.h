@@ -19,6 +19,8 @@ Str os_version();
 Str os_release_name(std::string_view os_release);
 // Kernel, distribution and machine, e.g. "Linux 6.1.0 (Debian GNU/Linux 12 (bookworm)) x86_64".
 Str system_name();
+// The same read afresh from the files.
+Str read_system_name();
 
 // Pixels are device pixels everywhere above this layer: the primary screen's horizontal
 // logical pixels per inch times its device-pixel ratio (192 on a 200 % screen); 96 without a

@@ -33,26 +33,10 @@ int64_t C_Additional_collage::compare(int64_t i, int64_t j) {
     const Entry_list& list = window.lock()->images;
     const Ref<C_Image>& x = list.get(i);
     const Ref<C_Image>& y = list.get(j);
-    auto sign = [](auto d) { return static_cast<int64_t>((d > 0) - (d < 0)); };
-    int64_t by_name = sign(x->file_name.text().compare(y->file_name.text()));
-    int64_t result = 0;
-    if (order == sort_by::BY_NAME) {
-        result = by_name;
-    } else {
-        result = sign(directory_view(x->file_name).compare(directory_view(y->file_name)));
-        if (result == 0) {
-            switch (order) {
-                case sort_by::BY_SIZE: result = sign(x->file_size - y->file_size); break;
-                case sort_by::BY_CREATE: result = sign(x->created - y->created); break;
-                case sort_by::BY_MODIFY: result = sign(x->modified - y->modified); break;
-                default: break;
-            }
-        }
-    }
-    if (descendant) result = -result;
-    // Equal keys fall back to the names, never reversed: the quicksort is not stable, and without
-    // this each sort (every re-layout sorts) would shuffle them anew.
-    return result != 0 ? result : by_name;
+    auto facts = [](const C_Image& e) {
+        return File_facts{e.file_name.view(), e.file_size, e.created, e.modified};
+    };
+    return compare_in_order(order, descendant, facts(*x), facts(*y));
 }
 
 void C_Additional_collage::swap(int64_t i, int64_t j) {

@@ -20,7 +20,6 @@ namespace quovex {
 class C_Vistrel;
 
 QUOVEX_ENUM(mode_view, COLLAGE, THUMB, CAPTIONS)
-QUOVEX_ENUM(sort_by, BY_DIM, BY_NAME, BY_SIZE, BY_CREATE, BY_MODIFY)
 
 class C_Additional_collage : public Zant_class<C_Additional_collage, C_Sorting> {
 public:

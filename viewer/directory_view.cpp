@@ -60,14 +60,16 @@ bool Directory_view::collage_step(Entry_list& entries, const Layout_inputs& in, 
     layout_.ppi = in.ppi;
     layout_.by_dim = in.by_dim;
     layout_.sorter = in.sorter;
+    layout_.wait_for_headers = in.listing;
+    layout_.more_coming = in.listing;
     return layout_.build_collage_step(entries, budget_ms);
 }
 
 void Directory_view::lay_out_list(Entry_list& entries, const Layout_inputs& in, bool captions,
-                                  int64_t thumb_w, int64_t thumb_h) {
+                                  int64_t thumb_w, int64_t thumb_h, int64_t from) {
     layout_.ppi = in.ppi;
     layout_.sorter = in.sorter;
-    layout_.layout_list(entries, captions, thumb_w, thumb_h);
+    layout_.layout_list(entries, captions, thumb_w, thumb_h, from);
 }
 
 bool Directory_view::scroll_to(double y, double view_height) {
@@ -295,7 +297,7 @@ void C_Vistrel::want_lookahead(int64_t first_drawn, int64_t last_drawn) {
 void C_Vistrel::deliver_decodes() {
     if (!decoder) return;
     std::vector<Ref<C_Image>> changed = decoder->deliver([this](const std::string& path) {
-        int64_t i = quovex::find_entry(images, Str(path));
+        int64_t i = find_entry(Str(path));
         return i >= 0 ? images.get(i) : Ref<C_Image>();
     });
     if (changed.empty()) return;
@@ -434,7 +436,7 @@ void C_Vistrel::keep_within_budget() {
     int64_t total = 0;
     std::vector<std::pair<int64_t, int64_t>> oldest;  // paint mark, index
     rect view{0, 0, view_width_px(), view_height_px()};
-    int64_t current = quovex::find_entry(images, cur_file);
+    int64_t current = find_entry(cur_file);
     for (int64_t i = 0; i < images.count(); ++i) {
         const Ref<C_Image>& entry = images.get(i);
         int64_t bytes = entry->decoded_bytes();
@@ -610,6 +612,7 @@ Directory_view::Layout_inputs C_Vistrel::layout_inputs() const {
     in.ppi = native::pixels_per_inch();
     in.by_dim = additional->order == sort_by::BY_DIM;
     in.sorter = additional;
+    in.listing = listing();
     return in;
 }
 

@@ -33,6 +33,8 @@ public:
         double ppi = 96;
         bool by_dim = true;
         Ref<C_Sorting> sorter;
+        // A listing is still handing over files: the collage waits for sizes not known yet.
+        bool listing = false;
     };
     const Collage_layout& layout() const { return layout_; }
     double content_height() const { return layout_.content_height; }
@@ -55,9 +57,10 @@ public:
     void set_collage_scale(double scale) { layout_.collage_scale = scale; }
     // One slice of the collage, at most `budget_ms`; true when rows were added.
     bool collage_step(Entry_list& entries, const Layout_inputs& in, int64_t budget_ms);
-    // The thumbnail or caption list, laid out whole.
+    // The thumbnail or caption list, laid out whole, or from entry `from` on when only entries
+    // after it are new.
     void lay_out_list(Entry_list& entries, const Layout_inputs& in, bool captions, int64_t thumb_w,
-                      int64_t thumb_h);
+                      int64_t thumb_h, int64_t from = 0);
 
     // --- the scroll offset (pixels from the top of the content) -------------------------------
     double scroll_y() const { return scroll_y_; }

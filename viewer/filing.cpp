@@ -66,7 +66,13 @@ void C_Vistrel::list_now(const Str& keep) {
     scanner = Ref<C_Rescan_dir>();
     DynAStr paths = list_directory_paths(scan_dir);
     if (!keep.empty()) paths.add(keep);
-    if (merge_listing(images, paths, [this] { process_messages(); })) restart_layout();
+    bool changed = merge_listing(images, paths);
+    // What this listing named counts as listed, as if the listing thread had named it.
+    ++listing_mark_;
+    std::string folder = File_path::with_trailing_separator(scan_dir).text();
+    for (const auto& entry : images)
+        if (directory_view(entry->file_name) == folder) entry->listing_mark = listing_mark_;
+    if (changed) restart_layout();
     names_dir = scan_dir;
 }
 

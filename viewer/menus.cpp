@@ -243,6 +243,7 @@ void C_Additional_collage::command(const Str& key) {
         if (key != o.key) continue;
         order = o.order;
         sort_entries();
+        w->listing_order_changed();
         w->restart_layout();
         save_settings();
         return;
@@ -250,6 +251,7 @@ void C_Additional_collage::command(const Str& key) {
     if (key == "SORT_DESCENDANT") {
         descendant = !descendant;
         sort_entries();
+        w->listing_order_changed();
         w->restart_layout();
         save_settings();
     } else if (key == "COPY") {

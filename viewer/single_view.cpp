@@ -137,7 +137,7 @@ void C_Vistrel::prepare_for_view(C_Image& entry) {
 }
 
 void C_Vistrel::want_neighbours(const Ref<C_Image>& entry) {
-    int64_t i = quovex::find_entry(images, entry->file_name);
+    int64_t i = find_entry(entry->file_name);
     if (i < 0) return;
     for (int64_t j : {i + 1, i - 1}) {
         if (j < 0 || j >= images.count()) continue;

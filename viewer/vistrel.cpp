@@ -1,8 +1,11 @@
 #include "viewer/vistrel.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "browse/header_cache.h"
 #include "browse/image_loading.h"
 #include "dialogs/long_operation.h"
 #include "dialogs/select_dir.h"
@@ -62,10 +65,13 @@ void C_Vistrel::init() {
     Weak<C_Vistrel> weak(Ref<C_Vistrel>(this));
     decoder = std::make_unique<Entry_decoder>([weak] { weak.lock()->deliver_decodes(); },
                                               thumbnail_cache_root());
+    listing_waker_ = std::make_shared<std::function<void()>>([weak] { weak.lock()->take_listing(); });
     after_init();
 }
 
 void C_Vistrel::finalize() {
+    listing_waker_.reset();
+    scanner = Ref<C_Rescan_dir>();  // asks the listing thread to end
     decoder.reset();  // stops the workers before the list goes
     C_Form::finalize();
 }
@@ -279,35 +285,97 @@ Ref<C_Image> C_Vistrel::get_current_image() {
 }
 
 int64_t C_Vistrel::find_entry(const Str& file_name) {
-    return quovex::find_entry(images, file_name, [this] { process_messages(); });
+    return index_.find(images, file_name);
 }
 
 void C_Vistrel::scan_directory(bool force) {
     if (scan_dir.empty()) return;
-    DynAStr paths;
-    if (!given_paths.empty() && scan_dir == given_list_dir) {
-        for (const Str& p : given_paths)
-            if (File_path::file_exists(p)) paths.add(p);
-    } else if (scanning) {
-        bool same = !scanner.is_none() && scanner->directory == scan_dir;
-        if (force || !same) {
-            scanner = C_Rescan_dir::create();
-            scanner->directory = scan_dir;
-            scanner->start();
-        }
-        if (!scanner->is_finished()) {
-            if (images.empty()) additional->set_caption(scanning_caption(base_caption, scan_dir));
-            return;
-        }
-        paths = scanner->take_files();
+    bool same = !scanner.is_none() && scanner->directory == scan_dir;
+    if (force || !same) start_listing();
+    take_listing();
+}
+
+void C_Vistrel::start_listing() {
+    scanner = C_Rescan_dir::create();
+    scanner->directory = scan_dir;
+    scanner->read_headers = true;
+    if (!given_paths.empty() && scan_dir == given_list_dir) scanner->given = given_paths;
+    scanner->order = additional->order;
+    scanner->descending = additional->descendant;
+    scanner->header_cache_file = Header_cache::default_file();
+    scanner->wake = [weak = std::weak_ptr<std::function<void()>>(listing_waker_)] {
+        native::post_to_main([weak] {
+            if (auto take = weak.lock()) (*take)();
+        });
+    };
+    ++listing_mark_;
+    scanner->start();
+}
+
+void C_Vistrel::take_listing() {
+    if (scanner.is_none()) return;
+    // A step the window takes in a few milliseconds; the rest comes with the next message.
+    constexpr size_t kMergeStep = 2048;
+    std::vector<Listed_file> batch = scanner->take_listed(kMergeStep);
+    bool more = batch.size() == kMergeStep;
+    int64_t before = images.count();
+    int64_t moved = -1;
+    bool added = merge_listed(images, index_, batch, listing_mark_, &moved);
+    bool ended = !more && scanner->all_taken();
+    bool dropped = false, resort = false;
+    if (ended) {
+        int64_t found = scanner->found_count();
         scanner = Ref<C_Rescan_dir>();
-    } else {
-        paths = list_directory_paths(scan_dir);
+        names_dir = scan_dir;
+        // An empty or unreadable listing removes nothing.
+        if (found > 0) {
+            std::string folder = File_path::with_trailing_separator(scan_dir).text();
+            dropped = drop_unlisted(images, folder, listing_mark_);
+        }
+        resort = resort_after_listing_;
+        resort_after_listing_ = false;
     }
-    bool changed = merge_listing(images, paths, [this] { process_messages(); });
-    names_dir = scan_dir;
-    if (changed) restart_layout(single ? kShortSlice : kLayoutSlice);
-    refresh_caption_directory();
+    if (resort) additional->sort_entries();
+    // An entry that was there before its folder was listed (the picture opened) took its place in
+    // the listing's order, which moved the entries after where it was.
+    if (moved >= 0 && moved < before - 1) before = moved;
+    if (dropped || resort || (moved >= 0 && moved < dir_view.layout().built)) {
+        restart_layout(single ? kShortSlice : kLayoutSlice);
+    } else if (added && additional->mode != mode_view::COLLAGE) {
+        dir_view.lay_out_list(images, layout_inputs(), additional->mode == mode_view::CAPTIONS,
+                              additional->thumb_w, additional->thumb_h, before);
+        pb->invalidate();
+    } else if (added || ended) {
+        // The collage goes on where it waited, for a slice that holds the window up no longer
+        // than a frame.
+        layout_step(kShortSlice);
+    }
+    if (images.empty() && !ended) {
+        additional->set_caption(scanning_caption(base_caption, scan_dir));
+    } else if (added || dropped || ended) {
+        refresh_caption_directory();
+    }
+    if (more) {
+        native::post_to_main([weak = std::weak_ptr<std::function<void()>>(listing_waker_)] {
+            if (auto take = weak.lock()) (*take)();
+        });
+    }
+}
+
+void C_Vistrel::listing_order_changed() {
+    if (scanner.is_none()) return;
+    resort_after_listing_ = true;
+    start_listing();
+}
+
+bool C_Vistrel::settle_listing(int64_t ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        take_listing();
+        if (scanner.is_none()) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void C_Vistrel::refresh_caption_directory() {

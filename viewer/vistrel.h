@@ -110,10 +110,21 @@ public:
     // The pasted or cut image while there is one, else the entry of cur_file (or none).
     Ref<C_Image> get_current_image();
     void refresh_caption_directory();
-    // Merges the directory's image files into the list: listed by a background thread while a
-    // directory view is shown (called again by the tick until the thread has finished),
-    // directly otherwise. `force` starts a fresh listing.
+    // Lists the directory on the listing thread (`force`: afresh, else unless one runs or has
+    // ended for it) and merges what it has handed over so far.
     void scan_directory(bool force);
+    // Merges the listing thread's next batch into the list and lays the new entries out; the
+    // listing's end removes the entries whose files are gone. Runs when the thread announces
+    // a batch, and on the tick.
+    void take_listing();
+    // The order changed while a listing runs: it goes on in the new order, and the whole list
+    // is sorted once it has ended.
+    void listing_order_changed();
+    // Whether a listing is still handing over files.
+    bool listing() const { return !scanner.is_none(); }
+    // Waits (at most `ms`) until the listing has handed over everything and merges it; for tests
+    // and benchmarks. True when no listing is left.
+    bool settle_listing(int64_t ms);
     int64_t find_entry(const Str& file_name);
     void tick_start() { timer_1->set_enabled(true); }
     void tick_stop() { timer_1->set_enabled(false); }
@@ -300,10 +311,19 @@ public:
     void open_chosen_file();
 
 private:
+    void start_listing();
     int64_t view_zone() const;
     void mirror_as_seen(bool horizontal);
     void queue_scroll(double pixels);
     int64_t memory_budget_ = kMemoryBudget;
+    Entry_index index_;
+    // Each listing marks the entries it names; the entries of its folder left unmarked at its
+    // end are gone.
+    int64_t listing_mark_ = 0;
+    bool resort_after_listing_ = false;
+    // What the listing thread's announcement reaches on the main thread; the thread holds only
+    // a weak pointer to it.
+    std::shared_ptr<std::function<void()>> listing_waker_;
 };
 
 }  // namespace quovex

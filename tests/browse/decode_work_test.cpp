@@ -249,8 +249,8 @@ TEST_F(DecodeWork, TheHeaderProbeGivesTheSizeOnceWithoutPixels) {
     const Case cases[] = {
         {"photo.jpg", test_support::jpeg_bytes(test_support::gradient(64, 48), dir), 64, 48, false},
         {"text.png", "this is no picture", 0, 0, true},
-        // Its header is not taken for the size (an animation's canvas may differ): no guess.
-        {"still.webp", "RIFF\x1a\0\0\0WEBPVP8L", 0, 0, false},
+        // A header cut short tells no size.
+        {"still.webp", "RIFF\x1a\0\0\0WEBPVP8L", 0, 0, true},
     };
     for (const Case& c : cases) {
         Decode_result r = run(dir.write(c.name, c.bytes), Decode_kind::PROBE, 0, 0);

@@ -213,6 +213,24 @@ std::vector<Fixture> fixtures() {
                  Bytes().text("II").le16(43).le32(8).zeros(16), 0, 0});
     f.push_back({"TIFF: mixed byte order marker", ".tif",
                  Bytes().text("IM").le16(42).le32(8).zeros(16), 0, 0});
+    // WebP: lossy (the frame tag, the start code, 14-bit sides), lossless (sides - 1 in 14
+    // bits each), and the extended header's canvas (24-bit sides - 1).
+    f.push_back({"WebP: lossy 300 x 200", ".webp",
+                 Bytes().text("RIFF").le32(100).text("WEBPVP8 ").le32(10).u8(0).u8(0).u8(0)
+                     .u8(0x9D).u8(0x01).u8(0x2A).le16(300).le16(200),
+                 300, 200});
+    f.push_back({"WebP: lossless 4000 x 3000", ".webp",
+                 Bytes().text("RIFF").le32(100).text("WEBPVP8L").le32(5).u8(0x2F)
+                     .le32((3999u) | (2999u << 14)).zeros(5),
+                 4000, 3000});
+    f.push_back({"WebP: extended canvas 70000 x 2", ".webp",
+                 Bytes().text("RIFF").le32(100).text("WEBPVP8X").le32(10).u8(0).zeros(3)
+                     .u8(0x6F).u8(0x11).u8(0x01).u8(1).u8(0).u8(0),
+                 70000, 2});
+    f.push_back({"WebP: lossy without its start code", ".webp",
+                 Bytes().text("RIFF").le32(100).text("WEBPVP8 ").le32(10).zeros(3).u8(0x9D)
+                     .u8(0x01).u8(0x2B).le16(300).le16(200),
+                 0, 0});
     return f;
 }
 
@@ -221,6 +239,28 @@ TEST(Probe, HeaderFixtures) {
         Image_size size = probe_bytes(f.extension, f.bytes.span());
         EXPECT_EQ(size.width, f.width) << f.what;
         EXPECT_EQ(size.height, f.height) << f.what;
+    }
+}
+
+// An extended WebP that announces EXIF has it after the image data: the probe steps over the
+// chunks to it, and an orientation of 6 (turned a quarter) swaps the sides.
+TEST(Probe, WebpTakesTheOrientationOfItsExifChunk) {
+    Bytes tiff;
+    tiff.text("II").le16(42).le32(8).le16(1).le16(0x0112).le16(3).le32(1).le16(6).le16(0).le32(0);
+    for (bool named : {false, true}) {
+        Bytes exif = named ? Bytes().text("Exif").u8(0).u8(0).append(tiff) : tiff;
+        Bytes file;
+        file.text("RIFF").le32(0).text("WEBPVP8X").le32(10).u8(0x08).zeros(3);
+        file.u8(199).u8(0).u8(0).u8(99).u8(0).u8(0);              // 200 x 100
+        file.text("VP8L").le32(1001).zeros(1001).u8(0);           // odd: one byte of padding
+        file.text("EXIF").le32(static_cast<uint32_t>(exif.v.size())).append(exif);
+        Image_size size = probe_bytes(".webp", file.span());
+        EXPECT_EQ(size.width, 100) << named;
+        EXPECT_EQ(size.height, 200) << named;
+        Temp_dir dir;
+        Image_size from_file = probe_file(dir.write("turned.webp", file.str()));
+        EXPECT_EQ(from_file.width, 100) << named;
+        EXPECT_EQ(from_file.height, 200) << named;
     }
 }
 
@@ -258,7 +298,7 @@ TEST(Probe, GarbageNeverCrashes) {
     for (int round = 0; round < 300; ++round) {
         for (auto& b : noise) b = static_cast<uint8_t>(random());
         for (const char* ext :
-             {".jpg", ".gif", ".bmp", ".ico", ".png", ".pcx", ".psd", ".tga", ".tif"})
+             {".jpg", ".gif", ".bmp", ".ico", ".png", ".pcx", ".psd", ".tga", ".tif", ".webp"})
             probe_bytes(ext, Byte_span(noise.data(), random() % noise.size()));
     }
     for (const auto& f : fixtures()) {
@@ -375,7 +415,7 @@ TEST(Probe, FileWithoutReaderOrFileReadsNothing) {
     Temp_dir dir;
     Bytes png;
     png.u8(0x89).text("PNG\r\n").u8(0x1A).u8('\n').be32(13).text("IHDR").be32(10).be32(10);
-    for (const char* name : {"a.webp", "a.wmf", "a.emf", "a.flic", "a.txt", "a.part", "noext"}) {
+    for (const char* name : {"a.wmf", "a.emf", "a.flic", "a.txt", "a.part", "noext"}) {
         Probe_reads reads;
         Image_size size = probe_file(dir.write(name, png.str()), &reads);
         EXPECT_EQ(size.width, 0) << name;
