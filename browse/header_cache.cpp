@@ -78,9 +78,13 @@ void remove_file(const std::string& file) {
 
 static_assert(kApplicationId == 1364613192, "the id in the schema text");
 
-Header_cache::Header_cache(std::string file) : file_(std::move(file)) { connect(); }
+Header_cache::Header_cache(std::string file) : file_(std::move(file)) {
+    connect();
+}
 
-Header_cache::~Header_cache() { disconnect(); }
+Header_cache::~Header_cache() {
+    disconnect();
+}
 
 std::string Header_cache::default_file() {
     const char* cache = std::getenv("XDG_CACHE_HOME");

@@ -22,7 +22,7 @@ namespace quovex {
 
 struct Header_record {
     double file_size = 0;
-    double modified = 0;  // the modification time, as the listing reads it
+    double modified = 0;            // the modification time, as the listing reads it
     int64_t width = 0, height = 0;  // upright; 0 × 0: the header tells no size
 };
 

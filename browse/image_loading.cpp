@@ -33,7 +33,8 @@ void probe_image(C_Image& entry, int64_t box_width, int64_t box_height) {
     }
     // The header was read already and told no size: it is not read again.
     if (entry.header_read) {
-        if (entry.shown_width <= 0 || entry.shown_height <= 0) entry.shown_width = entry.shown_height = 100;
+        if (entry.shown_width <= 0 || entry.shown_height <= 0)
+            entry.shown_width = entry.shown_height = 100;
         return;
     }
     take_probed_size(entry, probe_entry_size(entry.file_name), box_width, box_height);

@@ -100,8 +100,8 @@ private:
         }
         seen.clear();
         // The orders by size and by date need every file's details before the first batch.
-        bool details_first = order == sort_by::BY_SIZE || order == sort_by::BY_CREATE ||
-                             order == sort_by::BY_MODIFY;
+        bool details_first =
+            order == sort_by::BY_SIZE || order == sort_by::BY_CREATE || order == sort_by::BY_MODIFY;
         std::vector<bool> exists(files.size(), true);
         if (details_first) {
             for (size_t i = 0; i < files.size() && !stop; ++i) {

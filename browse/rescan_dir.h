@@ -35,7 +35,8 @@ public:
     // Filled when a plain listing has finished; read it after is_finished() through take_files().
     DynAStr files;
 
-    // --- the window's listing, set before start ---------------------------------------------------
+    // --- the window's listing, set before start
+    // ---------------------------------------------------
     bool read_headers = false;
     // These files (some may be gone) instead of the directory's.
     DynAStr given;

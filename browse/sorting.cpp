@@ -79,7 +79,8 @@ void C_Sorting::partition_step() {
     }
     if (!greater(k, s)) ++k;
     // The block equal to the pivot (s … i − 1) moves next to the larger elements.
-    for (int64_t left = s, right = k - 1; left < i && left <= right; ++left, --right) swap(left, right);
+    for (int64_t left = s, right = k - 1; left < i && left <= right; ++left, --right)
+        swap(left, right);
     stack_.emplace_back(k, s + l - k);
     stack_.emplace_back(s, k - i);
 }

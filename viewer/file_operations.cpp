@@ -295,6 +295,8 @@ bool C_Additional_collage::save_as() {
     w->dir = File_path::without_trailing_separator(File_path::directory_of(chosen));
     w->scan_dir = w->dir;
     w->forget_list();
+    // It is the folder's first entry until the listing puts it in its place among the others.
+    w->images.add(e);
     w->tick_stop();
     w->scan_directory(true);
     w->tick_start();

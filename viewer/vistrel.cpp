@@ -65,14 +65,15 @@ void C_Vistrel::init() {
     Weak<C_Vistrel> weak(Ref<C_Vistrel>(this));
     decoder = std::make_unique<Entry_decoder>([weak] { weak.lock()->deliver_decodes(); },
                                               thumbnail_cache_root());
-    listing_waker_ = std::make_shared<std::function<void()>>([weak] { weak.lock()->take_listing(); });
+    listing_waker_ =
+        std::make_shared<std::function<void()>>([weak] { weak.lock()->take_listing(); });
     after_init();
 }
 
 void C_Vistrel::finalize() {
     listing_waker_.reset();
     scanner = Ref<C_Rescan_dir>();  // asks the listing thread to end
-    decoder.reset();  // stops the workers before the list goes
+    decoder.reset();                // stops the workers before the list goes
     C_Form::finalize();
 }
 
@@ -248,6 +249,8 @@ void C_Vistrel::open_directory(const Str& path) {
 
 void C_Vistrel::forget_list() {
     if (decoder) decoder->cancel_all();
+    scanner = Ref<C_Rescan_dir>();  // what it lists belongs to the list that goes
+    resort_after_listing_ = false;
     names_dir = Str();
     caption_dir = Str();
     dir_view.show_at(0);
@@ -314,11 +317,18 @@ void C_Vistrel::start_listing() {
 
 void C_Vistrel::take_listing() {
     if (scanner.is_none()) return;
+    if (scanner->directory != scan_dir) {
+        scanner = Ref<C_Rescan_dir>();
+        return;
+    }
     // A step the window takes in a few milliseconds; the rest comes with the next message.
     constexpr size_t kMergeStep = 2048;
     std::vector<Listed_file> batch = scanner->take_listed(kMergeStep);
     bool more = batch.size() == kMergeStep;
     int64_t before = images.count();
+    // The folder's first listing grows the views; a later one (a file that appeared) sorts the
+    // new entries into their places.
+    bool first_listing = names_dir != scan_dir;
     int64_t moved = -1;
     bool added = merge_listed(images, index_, batch, listing_mark_, &moved);
     bool ended = !more && scanner->all_taken();
@@ -339,7 +349,8 @@ void C_Vistrel::take_listing() {
     // An entry that was there before its folder was listed (the picture opened) took its place in
     // the listing's order, which moved the entries after where it was.
     if (moved >= 0 && moved < before - 1) before = moved;
-    if (dropped || resort || (moved >= 0 && moved < dir_view.layout().built)) {
+    if (dropped || resort || (moved >= 0 && moved < dir_view.layout().built) ||
+        (added && !first_listing)) {
         restart_layout(single ? kShortSlice : kLayoutSlice);
     } else if (added && additional->mode != mode_view::COLLAGE) {
         dir_view.lay_out_list(images, layout_inputs(), additional->mode == mode_view::CAPTIONS,

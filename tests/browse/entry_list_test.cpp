@@ -111,9 +111,9 @@ TEST(EntryList, ListedBatchesKeepTheirOrderAndTheEndRemovesTheGone) {
     std::vector<Listed_file> second{listed("/d/c.jpg", 30, 100, 200), listed("/d/d.jpg", 40)};
     EXPECT_TRUE(merge_listed(entries, index, second, 2, &moved));
     EXPECT_EQ(moved, 1);
-    EXPECT_EQ(names_of(entries).items(),
-              (DynAStr{"/e/x.jpg", "/d/zz.jpg", "/d/a.jpg", "/d/b.jpg", "/d/c.jpg", "/d/d.jpg"}
-                   .items()));
+    EXPECT_EQ(
+        names_of(entries).items(),
+        (DynAStr{"/e/x.jpg", "/d/zz.jpg", "/d/a.jpg", "/d/b.jpg", "/d/c.jpg", "/d/d.jpg"}.items()));
     const C_Image& a = *entries.get(2);
     EXPECT_EQ(a.file_size, 10);
     EXPECT_TRUE(a.details_read && a.header_read);

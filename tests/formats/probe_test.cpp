@@ -216,20 +216,57 @@ std::vector<Fixture> fixtures() {
     // WebP: lossy (the frame tag, the start code, 14-bit sides), lossless (sides - 1 in 14
     // bits each), and the extended header's canvas (24-bit sides - 1).
     f.push_back({"WebP: lossy 300 x 200", ".webp",
-                 Bytes().text("RIFF").le32(100).text("WEBPVP8 ").le32(10).u8(0).u8(0).u8(0)
-                     .u8(0x9D).u8(0x01).u8(0x2A).le16(300).le16(200),
+                 Bytes()
+                     .text("RIFF")
+                     .le32(100)
+                     .text("WEBPVP8 ")
+                     .le32(10)
+                     .u8(0)
+                     .u8(0)
+                     .u8(0)
+                     .u8(0x9D)
+                     .u8(0x01)
+                     .u8(0x2A)
+                     .le16(300)
+                     .le16(200),
                  300, 200});
     f.push_back({"WebP: lossless 4000 x 3000", ".webp",
-                 Bytes().text("RIFF").le32(100).text("WEBPVP8L").le32(5).u8(0x2F)
-                     .le32((3999u) | (2999u << 14)).zeros(5),
+                 Bytes()
+                     .text("RIFF")
+                     .le32(100)
+                     .text("WEBPVP8L")
+                     .le32(5)
+                     .u8(0x2F)
+                     .le32((3999u) | (2999u << 14))
+                     .zeros(5),
                  4000, 3000});
     f.push_back({"WebP: extended canvas 70000 x 2", ".webp",
-                 Bytes().text("RIFF").le32(100).text("WEBPVP8X").le32(10).u8(0).zeros(3)
-                     .u8(0x6F).u8(0x11).u8(0x01).u8(1).u8(0).u8(0),
+                 Bytes()
+                     .text("RIFF")
+                     .le32(100)
+                     .text("WEBPVP8X")
+                     .le32(10)
+                     .u8(0)
+                     .zeros(3)
+                     .u8(0x6F)
+                     .u8(0x11)
+                     .u8(0x01)
+                     .u8(1)
+                     .u8(0)
+                     .u8(0),
                  70000, 2});
     f.push_back({"WebP: lossy without its start code", ".webp",
-                 Bytes().text("RIFF").le32(100).text("WEBPVP8 ").le32(10).zeros(3).u8(0x9D)
-                     .u8(0x01).u8(0x2B).le16(300).le16(200),
+                 Bytes()
+                     .text("RIFF")
+                     .le32(100)
+                     .text("WEBPVP8 ")
+                     .le32(10)
+                     .zeros(3)
+                     .u8(0x9D)
+                     .u8(0x01)
+                     .u8(0x2B)
+                     .le16(300)
+                     .le16(200),
                  0, 0});
     return f;
 }
@@ -251,8 +288,8 @@ TEST(Probe, WebpTakesTheOrientationOfItsExifChunk) {
         Bytes exif = named ? Bytes().text("Exif").u8(0).u8(0).append(tiff) : tiff;
         Bytes file;
         file.text("RIFF").le32(0).text("WEBPVP8X").le32(10).u8(0x08).zeros(3);
-        file.u8(199).u8(0).u8(0).u8(99).u8(0).u8(0);              // 200 x 100
-        file.text("VP8L").le32(1001).zeros(1001).u8(0);           // odd: one byte of padding
+        file.u8(199).u8(0).u8(0).u8(99).u8(0).u8(0);     // 200 x 100
+        file.text("VP8L").le32(1001).zeros(1001).u8(0);  // odd: one byte of padding
         file.text("EXIF").le32(static_cast<uint32_t>(exif.v.size())).append(exif);
         Image_size size = probe_bytes(".webp", file.span());
         EXPECT_EQ(size.width, 100) << named;

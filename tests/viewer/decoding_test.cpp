@@ -38,6 +38,24 @@ protected:
             return window->images.count() == count && window->dir_view.layout().built == count;
         }));
     }
+    // The same folder's entries given to the window bare, as a list made elsewhere: nothing is
+    // known of their files, so the views ask the workers for their headers.
+    void open_unlisted(int count, mode_view mode) {
+        for (int i = 0; i < count; ++i) png("f/p" + std::to_string(100 + i) + ".png", 40, 30);
+        C_Config::open_for_write("Vistrel", area::USER, "Main")
+            ->write_int("Mode", static_cast<int64_t>(mode));
+        open_with({});
+        pool().pause();
+        Entry_list entries;
+        for (int i = 0; i < count; ++i) {
+            auto e = C_Image::create();
+            e->file_name = Str(dir.path("f/p" + std::to_string(100 + i) + ".png"));
+            e->start();
+            entries.add(e);
+        }
+        show_entries(entries, dir.path("f"));
+        ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == count; }));
+    }
     Decode_pool& pool() { return window->decoder->pool(); }
     std::string name(int64_t i) { return window->images.get(i)->file_name.text(); }
     std::vector<std::string> queued_of(Decode_lane lane) {
@@ -78,8 +96,20 @@ TEST_F(Decoding, APaintDecodesNothingItselfAndAsksForVisibleTilesTopToBottomThen
               C_Colors::BLACK);
 }
 
-TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAreRead) {
+// A listed folder's captions show the sizes the listing read: nothing is asked of the workers.
+TEST_F(Decoding, TheCaptionListOfAListedFolderHasItsSizesFromTheListing) {
     open_held(6, mode_view::CAPTIONS);
+    window->pb->paint_now();
+    EXPECT_TRUE(pool().queued().empty());
+    for (const auto& e : window->images) {
+        EXPECT_EQ(e->width, 40) << e->file_name.text();
+        EXPECT_EQ(e->height, 30) << e->file_name.text();
+        EXPECT_FALSE(e->decoded()) << e->file_name.text();
+    }
+}
+
+TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAreRead) {
+    open_unlisted(6, mode_view::CAPTIONS);
     window->pb->paint_now();
     std::vector<std::string> asked;
     for (const auto& j : pool().queued())
@@ -107,7 +137,7 @@ TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAr
 }
 
 TEST_F(Decoding, TheThumbnailListRepaintsTheCaptionBesideEachThumbnailItsDecodeTold) {
-    open_held(3, mode_view::THUMB);
+    open_unlisted(3, mode_view::THUMB);
     window->pb->paint_now();
     for (const auto& e : window->images) EXPECT_EQ(e->width, 0) << e->file_name.text();
     pool().resume();
