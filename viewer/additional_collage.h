@@ -40,13 +40,13 @@ public:
     Str version_label;
     bool full_screen_pending = true;  // the next housekeeping tick applies full screen again
     int64_t resize_start_w = 0, resize_start_h = 0;  // thumbnail sizes when a resize drag began
-    int64_t load_position = -1;  // the lazy loader looks forward from here
+    int64_t load_position = -1;                      // the lazy loader looks forward from here
     // File operations.
     Ref<C_Image> clip_image;  // a pasted or cut image: the current image while it is set
     Ref<C_Dialog_file> save_dialog;
     Str cut_source;  // the file the last cut came from (default name when saving the cut)
     bool cutting = false;
-    rect cut_rect;  // points, relative to the paint box; negative sizes while dragging back
+    rect cut_rect;     // points, relative to the paint box; negative sizes while dragging back
     Str last_message;  // the last message a file operation showed
     Str last_saved;    // the file that save as or auto save wrote last
 
@@ -96,6 +96,8 @@ public:
     void copy_file();
     // The save dialog's extensions that can be written, in the order offered.
     static DynAStr save_extensions();
+    // The same, as the message of a refused type lists them: ".jpg, .jpeg, .png".
+    static Str save_types_text();
     // The save dialog's filter from the formats that can be written; `first` gets the first
     // extension.
     Str save_filter(Str* first) const;
