@@ -222,7 +222,7 @@ void C_Edit_collage_print::run_command(const Str& command) {
     }
     if (command == "ROT_ANGLE" || command == "ADD_TEXT") return tell(kNotImplemented);
     if (command == "SAVE_PAGE") {
-        if (dialog_save_page->execute()) save_page(dialog_save_page->file_name);
+        if (dialog_save_page->execute_save()) save_page(dialog_save_page->file_name);
         return;
     }
     if (command == "OPEN_PAGE") {
@@ -443,6 +443,7 @@ bool C_Edit_collage_print::on_key_down() {
 }
 
 bool C_Edit_collage_print::on_closing() {
+    keep_unsaved_page();
     if (why_closing == reason_closing::SHUTDOWN) return false;  // refusing would keep us running
     // Closing only hides: the page stays for the next F7.
     hide();
@@ -451,12 +452,25 @@ bool C_Edit_collage_print::on_closing() {
 
 // --- the page file ------------------------------------------------------------------------------
 
-bool C_Edit_collage_print::save_page(const Str& file) {
+std::vector<St_page_card> C_Edit_collage_print::page_cards() const {
     std::vector<St_page_card> cards;
+    cards.reserve(page.cards.size());
     for (const St_card& c : page.cards)
         cards.push_back({c.file(), c.bounds, c.rotation, c.flip_x, c.flip_y});
+    return cards;
+}
+
+bool C_Edit_collage_print::has_unsaved_cards() const {
+    return !page.cards.empty() && page_cards() != saved_cards_;
+}
+
+bool C_Edit_collage_print::save_page(const Str& file) {
+    std::vector<St_page_card> cards = page_cards();
     Str error;
-    if (write_page_file(file, page_to_json(cards), error)) return true;
+    if (write_page_file(file, page_to_json(cards), error)) {
+        saved_cards_ = std::move(cards);
+        return true;
+    }
     tell(tr(Txt::Edit_collage_print_PageNotSaved) + ":\n" + file + "\n(" + error + ")");
     return false;
 }
@@ -471,6 +485,13 @@ bool C_Edit_collage_print::open_page(const Str& file) {
         return false;
     }
     begin_step();
+    take_cards(cards);
+    end_step();
+    saved_cards_ = page_cards();
+    return true;
+}
+
+void C_Edit_collage_print::take_cards(const std::vector<St_page_card>& cards) {
     page = St_page();
     for (const St_page_card& c : cards) {
         St_card card;
@@ -482,10 +503,44 @@ bool C_Edit_collage_print::open_page(const Str& file) {
         card.flip_y = c.flip_y;
         page.cards.push_back(card);
     }
-    end_step();
     set_scroll_px({0, 0});
     update_caption();
     pbox->invalidate();
+}
+
+void C_Edit_collage_print::keep_unsaved_page() {
+    Str kept = kept_page_file();
+    if (kept.empty()) return;
+    if (has_unsaved_cards()) {
+        std::vector<St_page_card> cards = page_cards();
+        if (kept_here_ && cards == kept_cards_) return;  // kept as it is already
+        Str error;
+        File_path::make_directories(File_path::directory_of(kept), 0700);
+        // Private like the settings: it lists the user's files.
+        if (!write_page_file(kept, page_to_json(cards), error, 0600)) return;
+        kept_here_ = true;
+        kept_cards_ = std::move(cards);
+        return;
+    }
+    // A file this run did not write (another instance's, or one that did not read) stays.
+    if (!kept_here_) return;
+    File_path::remove(kept);
+    kept_here_ = false;
+    kept_cards_.clear();
+}
+
+bool C_Edit_collage_print::bring_back_kept_page() {
+    Str kept = kept_page_file();
+    if (kept.empty() || !page.cards.empty()) return false;
+    std::string text;
+    std::vector<St_page_card> cards;
+    Str error;
+    if (!read_page_file(kept, text, error) ||
+        !page_from_json(text, File_path::directory_of(kept), cards, error) || cards.empty())
+        return false;
+    // Not an undo step: the user did not make it, and undoing it would lose it again.
+    take_cards(cards);
+    File_path::remove(kept);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "browse/entry_decoding.h"
 #include "editor/card.h"
+#include "editor/page_file.h"
 #include "editor/print_dialog.h"
 #include "framework/canvas.h"
 #include "framework/control.h"
@@ -75,6 +76,17 @@ public:
     // changes nothing.
     bool save_page(const Str& file);
     bool open_page(const Str& file);
+    // The cards as the page file lists them.
+    std::vector<St_page_card> page_cards() const;
+    // Cards that are neither saved nor opened from a page file as they are now.
+    bool has_unsaved_cards() const;
+    // Work is never lost to a closing window: a page with unsaved cards is kept in the page
+    // file of kept_page_file() (written whole or not at all); a page saved or emptied since
+    // removes what this run kept. Called when the editor or the main window closes.
+    void keep_unsaved_page();
+    // An empty page takes back the kept page and the kept file goes; false when there was
+    // none, or it does not read as a page (it is then left alone).
+    bool bring_back_kept_page();
 
     // Page coordinates of a point of the paint box (pixels), and back.
     point page_point(point box_px) const;
@@ -112,6 +124,8 @@ public:
 
 private:
     void tell(const Str& text);
+    // The page becomes `cards` (as read from a page file).
+    void take_cards(const std::vector<St_page_card>& cards);
     // The editor's entry for `file` (shared by its cards), made when there is none.
     Ref<C_Image> entry_for(const Str& file);
     // Keeps the page before an edit; the edit becomes a step when the page then differs.
@@ -138,6 +152,9 @@ private:
     };
     std::map<int64_t, Turned> turned_;
     std::vector<St_page> undo_steps_, redo_steps_;
+    std::vector<St_page_card> saved_cards_;  // as last saved or opened
+    std::vector<St_page_card> kept_cards_;   // as this run last kept them
+    bool kept_here_ = false;                 // the kept file is this run's
     St_page before_step_;
     int64_t step_depth_ = 0;
     St_page before_gesture_;

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+
+#include "runtime/atomic_file.h"
 
 namespace quovex {
 
@@ -345,29 +348,20 @@ bool page_from_json(std::string_view text, const Str& base_dir, std::vector<St_p
     return true;
 }
 
-bool write_page_file(const Str& file, const std::string& text, Str& error) {
-    namespace fs = std::filesystem;
-    std::string target(file.view());
-    std::string temporary = target + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = Str(std::strerror(errno));
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        error = Str(ec.message());
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+bool write_page_file(const Str& file, const std::string& text, Str& error, int mode) {
+    if (Atomic_file::write(file, text, mode)) return true;
+    error = Str(std::strerror(errno));
+    return false;
+}
+
+Str kept_page_file() {
+    // A relative XDG_STATE_HOME is invalid and ignored, as XDG prescribes.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = state && *state == '/' ? std::string(state)
+                       : home && *home == '/' ? std::string(home) + "/.local/state"
+                                              : std::string();
+    return base.empty() ? Str() : Str(base + "/quovex/unsaved-page.json");
 }
 
 bool read_page_file(const Str& file, std::string& text, Str& error) {

@@ -38,8 +38,13 @@ std::string page_to_json(const std::vector<St_page_card>& cards);
 bool page_from_json(std::string_view text, const Str& base_dir, std::vector<St_page_card>& cards,
                     Str& error);
 
-// Replaces `file` with `text` at once (a temporary file renamed over it); false on failure.
-bool write_page_file(const Str& file, const std::string& text, Str& error);
+// Replaces `file` with `text` whole or not at all (runtime/atomic_file.h); false on failure. A
+// new file gets `mode` less the umask.
+bool write_page_file(const Str& file, const std::string& text, Str& error, int mode = 0666);
 bool read_page_file(const Str& file, std::string& text, Str& error);
+
+// Where a page nobody saved is kept between runs: "unsaved-page.json" in the program's folder
+// of $XDG_STATE_HOME (default ~/.local/state); "" when neither is known.
+Str kept_page_file();
 
 }  // namespace quovex

@@ -273,7 +273,7 @@ void C_Print_dialog::print() {
     bool to_pdf = chosen == printer_list->items.count() - 1;
     if (to_pdf) {
         dialog_pdf->file_name = job_title() + ".pdf";
-        if (!dialog_pdf->execute()) return;
+        if (!dialog_pdf->execute_save()) return;
         printer->select_pdf_file(dialog_pdf->file_name);
     } else if (chosen > 0) {
         DynAStr names = lines_of(printer->printer_names());

@@ -1,7 +1,10 @@
 #include "framework/control.h"
 
 #include "framework/form.h"
+#include "framework/screen.h"
 #include "native/system.h"
+#include "runtime/file_path.h"
+#include "runtime/localize_str.h"
 
 namespace quovex {
 
@@ -126,9 +129,20 @@ void C_Timer::finalize() {
 // --- dialogs ---------------------------------------------------------------------------------
 
 bool C_Dialog_file::execute() {
-    Str chosen = preset_answer;
-    if (!chosen.empty() && preset_filter >= 0) filter_index = preset_filter;
-    if (chosen.empty()) {
+    ++times_asked;
+    Str chosen;
+    bool preset = true;
+    if (!preset_answer.empty()) {
+        chosen = preset_answer;
+        preset_answer = Str();
+    } else if (!preset_answers.empty()) {
+        chosen = preset_answers.get(0);
+        preset_answers.remove(0, 1);
+    } else {
+        preset = false;
+    }
+    if (preset && !chosen.empty() && preset_filter >= 0) filter_index = preset_filter;
+    if (!preset && !C_Screen::current()->silent) {
         // Doubled separators collapse to one, and the directory ends with one.
         std::string dir = initial_dir.text();
         for (auto at = dir.find("//"); at != std::string::npos; at = dir.find("//"))
@@ -143,6 +157,36 @@ bool C_Dialog_file::execute() {
     if (chosen.empty()) return false;
     file_name = chosen;
     return true;
+}
+
+bool C_Dialog_file::execute_save() {
+    for (;;) {
+        if (!execute()) return false;
+        if (File_path::extension_of(File_path::file_name_of(file_name)).empty()) {
+            Str typed = filter_extension(filter_index);
+            file_name = file_name + (typed.empty() ? default_extension : typed);
+        }
+        if (!File_path::file_exists(file_name)) return true;
+        if (form.lock()->ask(tr(Txt::Additional_collage_Replace_file) + "\n" + file_name, false))
+            return true;
+        // "No" is not "cancel": the dialog comes back at the declined name, for another one.
+    }
+}
+
+Str C_Dialog_file::filter_extension(int64_t index) const {
+    std::string_view rest = filter.view();
+    for (int64_t part = 0; part <= 2 * index + 1; ++part) {
+        auto bar = rest.find('|');
+        std::string_view piece = rest.substr(0, bar);
+        if (part == 2 * index + 1) {
+            bool plain = piece.size() > 2 && piece.starts_with("*.") &&
+                         piece.find_first_of("*?;[ ", 1) == std::string_view::npos;
+            return plain ? Str(piece.substr(1)) : Str();
+        }
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
+    }
+    return Str();
 }
 
 bool C_Dialog_dir::execute() {

@@ -123,8 +123,7 @@ public:
     void finalize() override;
 };
 
-// The platform's open and save dialogs. `preset_answer`, when set, is returned without
-// showing anything (automation and tests).
+// The platform's open and save dialogs.
 class C_Dialog_file : public Zant_class<C_Dialog_file, C_Control> {
 public:
     bool save = false;
@@ -136,9 +135,21 @@ public:
     // The filter pair shown first (0 = the first "Name|pattern" pair); after execute, the one
     // the user chose.
     int64_t filter_index = 0;
+    // Answers for automation and tests, given without showing anything, one per execute:
+    // `preset_answer` first, then each of `preset_answers` in turn. While the screen is silent,
+    // an execute with no answer left is cancelled instead of shown: nothing waits on a window.
     Str preset_answer;
-    int64_t preset_filter = -1;  // with preset_answer: the filter "chosen" (-1 keeps filter_index)
+    DynAStr preset_answers;
+    int64_t preset_filter = -1;  // the filter "chosen" with a preset answer; -1 keeps filter_index
+    int64_t times_asked = 0;     // executes so far, answered or not
     bool execute();
+    // A save dialog asked until the user settles on a name: a name chosen without an extension
+    // gets the one of the chosen filter (else `default_extension`), and a file that exists is
+    // replaced only when the user agrees; otherwise the dialog comes back with the name. False
+    // when the user cancels.
+    bool execute_save();
+    // The extension of the filter pair at `index` when its pattern is one plain "*.ext", else "".
+    Str filter_extension(int64_t index) const;
 };
 
 // Shows the program's directory chooser; the chooser registers itself here when it exists.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "native/printers.h"
+#include "runtime/atomic_file.h"
 
 namespace quovex {
 
@@ -46,7 +47,14 @@ print_result C_Printer::print_report(const Ref<C_Report>& printed, int64_t copie
 
     native::Document_setup setup;
     setup.queue = queue;
-    setup.pdf_path = pdf_file;
+    // A PDF file is written beside its name and put in place when whole: a print that fails
+    // half way leaves the file that was there before.
+    Str temporary;
+    if (queue.empty()) {
+        temporary = Atomic_file::create_temporary(pdf_file);
+        if (temporary.empty()) return print_result::NOT_BEGUN;
+    }
+    setup.pdf_path = temporary;
     setup.title = report->title;
     setup.copies = std::max<int64_t>(1, copies);
     setup.resolution = pdf_resolution;
@@ -54,7 +62,10 @@ print_result C_Printer::print_report(const Ref<C_Report>& printed, int64_t copie
     setup.width = report->printed_width(size_page);
     setup.height = report->printed_height(size_page);
     int64_t document = native::begin_document(setup);
-    if (document == 0) return print_result::NOT_BEGUN;
+    if (document == 0) {
+        Atomic_file::discard(temporary);
+        return print_result::NOT_BEGUN;
+    }
 
     canvas = C_Canvas::create();
     canvas->native_id = native::document_painter(document);
@@ -75,8 +86,15 @@ print_result C_Printer::print_report(const Ref<C_Report>& printed, int64_t copie
     canvas->native_id = 0;  // the painter goes with the document
     report->set_canvas(Ref<C_Canvas>());
     canvas = Ref<C_Canvas>();
-    bool sent = native::end_document(document);
-    return pages_ok && sent ? print_result::PRINTED : print_result::NOT_SENT;
+    bool sent = native::end_document(document) && pages_ok;
+    if (!temporary.empty()) {
+        if (sent) {
+            sent = Atomic_file::commit(temporary, pdf_file);
+        } else {
+            Atomic_file::discard(temporary);
+        }
+    }
+    return sent ? print_result::PRINTED : print_result::NOT_SENT;
 }
 
 }  // namespace quovex

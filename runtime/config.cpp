@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/atomic_file.h"
+#include "runtime/file_path.h"
 #include "runtime/numbers.h"
 
 namespace quovex {
@@ -163,29 +165,12 @@ struct Settings_file {
         }
     }
 
-    // Writes a temporary file beside the target and renames it over the target.
+    // Written whole or not at all (atomic_file.h), readable by the user alone.
     bool save(const std::string& path) const {
         std::string data;
         for (const auto& line : lines) data += line + "\n";
-        auto slash = path.rfind('/');
-        for (size_t at = path.find('/', 1); at != std::string::npos && at <= slash;
-             at = path.find('/', at + 1))
-            ::mkdir(path.substr(0, at).c_str(), 0700);
-        std::string temp = path + ".XXXXXX";
-        int fd = ::mkstemp(temp.data());
-        if (fd < 0) return false;
-        bool ok = true;
-        for (size_t done = 0; ok && done < data.size();) {
-            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += static_cast<size_t>(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok) ::unlink(temp.c_str());
-        return ok;
+        File_path::make_directories(File_path::directory_of(Str(path)), 0700);
+        return Atomic_file::write(Str(path), data, 0600);
     }
 };
 
@@ -246,7 +231,9 @@ void C_Config::write_raw(const Str& name, char kind, const std::string& text) {
     // file replacement, too slow to repeat for every unchanged value.
     char old_kind = 0;
     std::string old_text;
-    if (file->get(section.text(), name.text(), old_kind, old_text) && old_kind == kind && old_text == text) return;
+    if (file->get(section.text(), name.text(), old_kind, old_text) && old_kind == kind &&
+        old_text == text)
+        return;
     file->set(section.text(), name.text(), kind, text);
     file->save(path.text());
 }
@@ -257,7 +244,9 @@ Str C_Config::read_string(const Str& name) const {
     return read_raw(name, kind, text) && kind == 's' ? Str(std::move(text)) : Str();
 }
 
-void C_Config::write_string(const Str& name, const Str& value) { write_raw(name, 's', value.text()); }
+void C_Config::write_string(const Str& name, const Str& value) {
+    write_raw(name, 's', value.text());
+}
 
 int64_t C_Config::read_int(const Str& name) const {
     char kind;
@@ -276,11 +265,17 @@ bool C_Config::read_bool(const Str& name) const {
     return read_int(name) != 0;
 }
 
-void C_Config::write_bool(const Str& name, bool value) { write_int(name, value ? 1 : 0); }
+void C_Config::write_bool(const Str& name, bool value) {
+    write_int(name, value ? 1 : 0);
+}
 
-double C_Config::read_real(const Str& name) const { return parse_real(read_string(name).view()); }
+double C_Config::read_real(const Str& name) const {
+    return parse_real(read_string(name).view());
+}
 
-void C_Config::write_real(const Str& name, double value) { write_string(name, format_real(value)); }
+void C_Config::write_real(const Str& name, double value) {
+    write_string(name, format_real(value));
+}
 
 bool C_Config::exists(const Str& name) const {
     char kind;

@@ -115,6 +115,15 @@ void remove(const Str& name) {
     }
 }
 
+bool make_directories(const Str& dir, int mode) {
+    if (!usable(dir)) return false;
+    std::string path = dir.text();
+    if (path.back() != '/') path += '/';
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        ::mkdir(path.substr(0, at).c_str(), static_cast<mode_t>(mode));
+    return dir_exists(dir);
+}
+
 bool rename_no_replace(const Str& from, const Str& to) {
     if (!usable(from) || !usable(to)) return false;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

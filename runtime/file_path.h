@@ -29,6 +29,9 @@ bool file_exists(const Str& name);
 bool dir_exists(const Str& name);
 // Deletes a file, or a directory when it is empty.
 void remove(const Str& name);
+// Makes the directory `dir` and every missing one above it, new ones with `mode` less the
+// umask; true when it exists afterwards.
+bool make_directories(const Str& dir, int mode);
 // Renames a file or directory on the same file system; an existing file named `to` is
 // replaced unless the names differ only in letter case. Nothing is ever copied.
 void rename(const Str& from, const Str& to);

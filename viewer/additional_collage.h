@@ -95,6 +95,8 @@ public:
     void copy_file();
     // The save dialog's extensions that can be written, in the order offered.
     static DynAStr save_extensions();
+    // The same, as the message of a refused type lists them: ".jpg, .jpeg, .png".
+    static Str save_types_text();
     // The save dialog's filter from the formats that can be written; `first` gets the first
     // extension.
     Str save_filter(Str* first) const;

@@ -42,6 +42,12 @@ Str bare_name(const Str& path) {
     return Str(name);
 }
 
+// Whether the type a name would be written as (its extension) is one the program writes.
+bool writable_type(const Str& name) {
+    std::string_view ext = format_extension(name).view();  // ".jpg"; "" without one
+    return ext.size() > 1 && can_save_format(Str(ext.substr(1)).upper());
+}
+
 // The pixels the viewer shows for the entry: its bitmap, or the current frame of its GIF.
 Ref<C_Bitmap> shown_pixels(C_Image& entry) {
     if (!entry.bitmap.is_none() && !entry.bitmap->empty()) return entry.bitmap;
@@ -218,6 +224,12 @@ DynAStr C_Additional_collage::save_extensions() {
     return offered;
 }
 
+Str C_Additional_collage::save_types_text() {
+    std::string text;
+    for (const Str& ext : save_extensions()) text += (text.empty() ? "" : ", ") + ext.text();
+    return Str(text);
+}
+
 Str C_Additional_collage::save_filter(Str* first) const {
     std::string filter;
     for (const Str& ext : save_extensions()) {
@@ -257,20 +269,20 @@ bool C_Additional_collage::save_as() {
         return false;
     }
     prepare_save_dialog();
-    if (!save_dialog->execute()) return false;
+    // A bare name takes the type chosen in the dialog; an existing file is replaced only when
+    // the user agrees, and "No" brings the dialog back.
+    if (!save_dialog->execute_save()) return false;
     Str chosen = save_dialog->file_name;
-    // A name typed without an extension takes the type chosen in the dialog.
-    if (File_path::extension_of(File_path::file_name_of(chosen)).empty()) {
-        Str typed = save_extensions().get(save_dialog->filter_index);
-        chosen = chosen + (typed.empty() ? save_dialog->default_extension : typed);
-    }
-    if (File_path::file_exists(chosen) &&
-        !w->ask(tr(Txt::Additional_collage_Replace_file) + "\n" + chosen, false))
+    if (!writable_type(chosen)) {
+        // Nothing is tried: the message says which types would have been written.
+        tell(*this, tr(Txt::Additional_collage_Save_op_failed) + "\n" +
+                        tr(Txt::Additional_collage_Save_types) + " " + save_types_text());
         return false;
+    }
 
     int64_t frame = e->gif.is_none() ? 0 : e->gif->current_index;
     if (!save_image(*e, w, chosen, frame)) {
-        tell(*this, "Save operation failed");
+        tell(*this, tr(Txt::Additional_collage_Save_op_failed));
         return false;
     }
     last_saved = chosen;

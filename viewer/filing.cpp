@@ -14,7 +14,11 @@ void C_Vistrel::open_move_window() {
 }
 
 void C_Vistrel::open_editor() {
-    if (editor.is_none()) editor = C_Edit_collage_print::open_for(Ref<C_Form>(this));
+    if (editor.is_none()) {
+        editor = C_Edit_collage_print::open_for(Ref<C_Form>(this));
+        // The page a closed window kept comes back before the picture joins it.
+        editor->bring_back_kept_page();
+    }
     Ref<C_Image> entry = current_entry();  // a pasted picture has no file to put on a page
     if (!entry.is_none()) editor->add_image(entry);
     editor->show();
@@ -23,7 +27,10 @@ void C_Vistrel::open_editor() {
 void C_Vistrel::on_closed() {
     // A move or editor window left open would keep the program running.
     if (!move_window.is_none()) move_window->hide();
-    if (!editor.is_none()) editor->hide();
+    if (!editor.is_none()) {
+        editor->keep_unsaved_page();
+        editor->hide();
+    }
     C_Form::on_closed();
 }
 

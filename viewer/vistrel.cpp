@@ -43,7 +43,10 @@ int C_Vistrel::start() {
     screen->default_font_name = "Arial";
     screen->default_font_size = 10;
     Ref<C_Vistrel> window = create();
-    return screen->run(window);
+    int status = screen->run(window);
+    // A termination signal ends the loop without closing the window.
+    if (!window->editor.is_none()) window->editor->keep_unsaved_page();
+    return status;
 }
 
 void C_Vistrel::init() {

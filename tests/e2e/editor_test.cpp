@@ -1,14 +1,18 @@
 // The collage editor in the real program: F7 on a picture opens "Edit / Collage / Print" with
 // the picture as a card; stepping to another picture and pressing F7 again adds it beside the
 // first, and both show in the editor's window. P in the editor opens "Print collage" with its
-// preview of the sheets.
+// preview of the sheets. Saving the page asks before it replaces a file, and a page nobody
+// saved outlives the program for the next F7.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/x_session.h"
@@ -34,6 +38,17 @@ protected:
 
 int64_t count_colour(const Shot& shot, uint32_t rgb) {
     return std::count(shot.pixels.begin(), shot.pixels.end(), rgb);
+}
+
+std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 TEST_F(Editor_e2e, F7OnTwoPicturesPutsBothOnThePage) {
@@ -116,6 +131,172 @@ TEST_F(Editor_e2e, PInTheEditorOpensThePrintDialogWithItsPreview) {
     x().press_key(x().key_code("Escape"));  // closes the dialog only
     EXPECT_TRUE(wait_until([&] { return x().find_window("Print collage") == 0; }));
     EXPECT_EQ(program.quit_by_escape(main), 0);
+    EXPECT_EQ(program.errors(), "");
+}
+
+// Ctrl+S with the name of a photo: the question comes, its default No brings the dialog back,
+// and a bare name there is saved as a page file.
+TEST_F(Editor_e2e, SavingThePageAsksBeforeReplacingAPhotoAndABareNameGetsThePageExtension) {
+    ASSERT_TRUE(x().set_layout("us"));
+    std::filesystem::create_directories(file("save"));
+    ASSERT_TRUE(write_picture(file("save/a.png"), 320, 240, 0x20C040));
+    ASSERT_TRUE(write_picture(file("save/Dune.jpg"), 200, 150, 0xC0A040));
+    const std::string photo = bytes_of(file("save/Dune.jpg"));
+    ASSERT_FALSE(photo.empty());
+    Program program(x(), {file("save/a.png")});
+    Window main = 0, editor = 0;
+    ASSERT_NO_FATAL_FAILURE(open_editor(program, "a.png", main, editor));
+
+    const unsigned ctrl = x().key_code("Control_L");
+    Window dialog = 0;
+    bool opened = wait_until([&] {
+        x().focus(editor);
+        x().press_key_holding(ctrl, x().key_code("s"));
+        return wait_until([&] { return (dialog = x().find_window("Save As")) != 0; }, 500ms);
+    });
+    ASSERT_TRUE(opened) << program.errors();
+    // Whatever the dialog proposes is replaced by the typed name.
+    auto type_name = [&](const std::string& name) {
+        x().focus(dialog);
+        x().press_key_holding(ctrl, x().key_code("a"));
+        x().type_text(name);
+        x().press_key(x().key_code("Return"));
+    };
+    type_name(file("save/Dune.jpg"));
+    Window question = 0;
+    ASSERT_TRUE(wait_until([&] { return (question = x().find_window_titled("Quovex")) != 0; }))
+        << "no question before replacing the photo";
+    EXPECT_TRUE(bytes_of(file("save/Dune.jpg")) == photo) << "the photo was replaced";
+    x().focus(question);
+    x().press_key(x().key_code("Return"));  // No, the default
+    ASSERT_TRUE(wait_until([&] {
+        return x().find_window_titled("Quovex") == 0 && (dialog = x().find_window("Save As")) != 0;
+    })) << "the dialog did not come back";
+
+    type_name(file("save/page"));
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(file("save/page.json")); }));
+    EXPECT_TRUE(wait_until([&] { return x().find_window("Save As") == 0; }));
+    EXPECT_FALSE(std::filesystem::exists(file("save/page")));
+    EXPECT_TRUE(
+        bytes_of(file("save/page.json")).starts_with("{\"format\": \"quovex-collage-page\""));
+    EXPECT_TRUE(bytes_of(file("save/Dune.jpg")) == photo) << "the photo was replaced";
+    EXPECT_EQ(program.quit_by_escape(main), 0);
+    EXPECT_EQ(program.errors(), "");
+}
+
+// "Print to PDF file" with the name of a photo: the question comes, No brings the file dialog
+// back, and a bare name there becomes a PDF file with its extension.
+TEST_F(Editor_e2e, PrintingToAPdfFileAsksBeforeReplacingAPhotoAndABareNameGetsPdf) {
+    ASSERT_TRUE(x().set_layout("us"));
+    std::filesystem::create_directories(file("pdf"));
+    ASSERT_TRUE(write_picture(file("pdf/a.png"), 320, 240, 0x20C040));
+    ASSERT_TRUE(write_picture(file("pdf/Garden.jpg"), 200, 150, 0x40A040));
+    const std::string photo = bytes_of(file("pdf/Garden.jpg"));
+    ASSERT_FALSE(photo.empty());
+    // The printer last chosen, as the dialog remembers it.
+    Program program(
+        x(), {file("pdf/a.png")}, {},
+        {{"config/quovex/Quovex6.conf", "[Print]\nPrinter_name=s:Print to PDF file\n"}});
+    Window main = 0, editor = 0;
+    ASSERT_NO_FATAL_FAILURE(open_editor(program, "a.png", main, editor));
+    Window dialog = 0;
+    bool opened = wait_until([&] {
+        x().focus(editor);
+        x().press_key(x().key_code("p"));
+        return wait_until([&] { return (dialog = x().find_window("Print collage")) != 0; }, 500ms);
+    });
+    ASSERT_TRUE(opened) << program.errors();
+    // "Print" is two steps back from the preview, which has the keyboard.
+    Window save = 0;
+    bool asked = wait_until([&] {
+        x().focus(dialog);
+        x().press_key(x().key_code("Tab"), /*shift=*/true);
+        x().press_key(x().key_code("Tab"), /*shift=*/true);
+        x().press_key(x().key_code("space"));
+        return wait_until([&] { return (save = x().find_window("Save As")) != 0; }, 500ms);
+    });
+    if (!asked) x().screenshot(dialog).write_ppm(file("pdf-failure.ppm"));
+    ASSERT_TRUE(asked);
+    const unsigned ctrl = x().key_code("Control_L");
+    auto type_name = [&](const std::string& name) {
+        x().focus(save);
+        x().press_key_holding(ctrl, x().key_code("a"));
+        x().type_text(name);
+        x().press_key(x().key_code("Return"));
+    };
+    type_name(file("pdf/Garden.jpg"));
+    Window question = 0;
+    ASSERT_TRUE(wait_until([&] { return (question = x().find_window_titled("Quovex")) != 0; }))
+        << "no question before replacing the photo";
+    EXPECT_TRUE(bytes_of(file("pdf/Garden.jpg")) == photo) << "the photo was replaced";
+    x().focus(question);
+    x().press_key(x().key_code("Return"));  // No, the default
+    ASSERT_TRUE(wait_until([&] {
+        return x().find_window_titled("Quovex") == 0 && (save = x().find_window("Save As")) != 0;
+    })) << "the file dialog did not come back";
+
+    type_name(file("pdf/poster"));
+    EXPECT_TRUE(wait_until([&] { return bytes_of(file("pdf/poster.pdf")).starts_with("%PDF-"); }));
+    EXPECT_FALSE(std::filesystem::exists(file("pdf/poster")));
+    EXPECT_TRUE(bytes_of(file("pdf/Garden.jpg")) == photo) << "the photo was replaced";
+    x().focus(dialog);
+    x().press_key(x().key_code("Escape"));  // closes the dialog only
+    EXPECT_TRUE(wait_until([&] { return x().find_window("Print collage") == 0; }));
+    EXPECT_EQ(program.quit_by_escape(main), 0);
+    EXPECT_EQ(program.errors(), "");
+}
+
+// Two cards nobody saved survive closing the main window; the next run's F7 brings them back
+// beside the picture it adds, and a run ended by a termination signal keeps its page too.
+TEST_F(Editor_e2e, APageNobodySavedComesBackAtTheNextRunsF7) {
+    constexpr uint32_t kBlue = 0x2040E0;
+    const std::string kept_name = "state/quovex/unsaved-page.json";
+    ASSERT_TRUE(x().set_layout("us"));
+    std::filesystem::create_directories(file("kept"));
+    ASSERT_TRUE(write_picture(file("kept/a.png"), 320, 240, 0x20C040));
+    ASSERT_TRUE(write_picture(file("kept/b.png"), 200, 300, kBlue));
+    std::string kept;
+    {
+        Program program(x(), {file("kept/a.png")});
+        Window main = 0, editor = 0;
+        ASSERT_NO_FATAL_FAILURE(open_editor(program, "a.png", main, editor));
+        x().focus(main);
+        bool stepped = wait_until([&] {
+            x().press_key(x().key_code("Down"));
+            return wait_until([&] { return shows(main, "b.png"); }, 300ms);
+        });
+        ASSERT_TRUE(stepped) << x().title(main);
+        x().press_key(x().key_code("F7"));
+        ASSERT_TRUE(wait_until([&] { return shows(editor, "[2]"); })) << x().title(editor);
+        x().request_close(main);
+        EXPECT_EQ(program.wait_exit(), 0);
+        EXPECT_EQ(program.errors(), "");
+        kept = program.file(kept_name);
+    }
+    EXPECT_EQ(count_of(kept, "\"file\": "), 2u) << kept;
+    EXPECT_NE(kept.find(file("kept/b.png")), std::string::npos) << kept;
+
+    Program program(x(), {file("kept/a.png")}, {}, {{kept_name, kept}});
+    Window main = program.wait_window("a.png");
+    ASSERT_NE(main, 0u);
+    x().focus(main);
+    x().press_key(x().key_code("F7"));
+    Window editor = program.wait_window("Edit / Collage / Print");
+    ASSERT_NE(editor, 0u);
+    EXPECT_TRUE(wait_until([&] { return shows(editor, "[3]"); })) << x().title(editor);
+    EXPECT_EQ(program.file(kept_name), "");  // back on the page, no longer kept
+    // The blue card came back from the kept page: b.png was never opened in this run.
+    Shot shot;
+    bool drawn = wait_until([&] {
+        shot = x().screenshot(editor);
+        return count_colour(shot, kBlue) > 180 * 280;
+    });
+    if (!drawn) shot.write_ppm(file("kept-failure.ppm"));
+    EXPECT_TRUE(drawn) << "blue " << count_colour(shot, kBlue);
+
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0);
+    EXPECT_EQ(count_of(program.file(kept_name), "\"file\": "), 3u);
     EXPECT_EQ(program.errors(), "");
 }
 

@@ -123,9 +123,10 @@ X_server::X_server() {
         display_ = nullptr;
         return;
     }
-    for (const char* key : {"a",         "q",      "w",    "x",  "z",         "i",      "1",
-                            "2",         "Escape", "Down", "Up", "Right",     "Return", "Shift_L",
-                            "Control_L", "F11",    "F6",   "F7", "BackSpace", "3",      "p"})
+    for (const char* key :
+         {"a",      "q",    "w",         "x",     "z",      "i",       "1",         "2",
+          "Escape", "Down", "Up",        "Right", "Return", "Shift_L", "Control_L", "F11",
+          "F6",     "F7",   "BackSpace", "3",     "p",      "s",       "Tab",       "space"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 
@@ -201,6 +202,15 @@ Shot X_server::icon(Window w) const {
 }
 
 Window X_server::find_window(const std::string& part) const {
+    return find_window_where(
+        [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+Window X_server::find_window_titled(const std::string& whole) const {
+    return find_window_where([&](const std::string& t) { return t == whole; });
+}
+
+Window X_server::find_window_where(const std::function<bool(const std::string&)>& wanted) const {
     Window root = DefaultRootWindow(display_), parent, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -208,7 +218,7 @@ Window X_server::find_window(const std::string& part) const {
     for (unsigned i = count; i-- > 0 && !found;) {  // the newest on top
         XWindowAttributes a;
         if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
-        if (title(children[i]).find(part) != std::string::npos) found = children[i];
+        if (wanted(title(children[i]))) found = children[i];
     }
     if (children) XFree(children);
     return found;
@@ -312,6 +322,7 @@ Program::Program(X_server& x, const std::vector<std::string>& args,
     vars["XDG_CONFIG_HOME"] = home_ + "/config";
     vars["XDG_DATA_HOME"] = home_ + "/data";
     vars["XDG_CACHE_HOME"] = home_ + "/cache";
+    vars["XDG_STATE_HOME"] = home_ + "/state";
     vars["XDG_RUNTIME_DIR"] = home_ + "/run";
     ::mkdir((home_ + "/run").c_str(), 0700);
     vars["LSAN_OPTIONS"] =

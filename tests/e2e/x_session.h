@@ -57,6 +57,8 @@ public:
 
     // The first viewable top-level window whose title contains `part`, else 0.
     Window find_window(const std::string& part) const;
+    // The same for a title that is `whole` and nothing more (a message box's "Quovex").
+    Window find_window_titled(const std::string& whole) const;
     std::string title(Window w) const;
     // The largest icon the window offers its task bar (_NET_WM_ICON), as a screenshot.
     Shot icon(Window w) const;
@@ -76,14 +78,16 @@ public:
     void sync();
 
 private:
+    Window find_window_where(const std::function<bool(const std::string&)>& wanted) const;
+
     pid_t pid_ = -1;
     int number_ = -1;
     Display* display_ = nullptr;
     std::map<std::string, unsigned> us_codes_;
 };
 
-// The viewer as a separate process with a private home (settings, languages, trash), its
-// stderr kept in a file.
+// The viewer as a separate process with a private home (settings, languages, trash, kept
+// state), its stderr kept in a file.
 class Program {
 public:
     // `files` are written into the private home first (path inside it → content), e.g. settings.

@@ -37,6 +37,8 @@ protected:
     Temp_dir dir;
     Scoped_env config{"XDG_CONFIG_HOME", dir.path("config")};
     Scoped_env cache{"XDG_CACHE_HOME", dir.path("cache")};
+    // A page the editor keeps for the next run goes here, never to the user's.
+    Scoped_env state{"XDG_STATE_HOME", dir.path("state")};
     Ref<C_Editor_host_form> host = C_Editor_host_form::create();
     Ref<C_Edit_collage_print> editor;
 

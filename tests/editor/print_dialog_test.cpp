@@ -3,8 +3,10 @@
 // choice, printing into a PDF file, and a printer that is gone.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "editor/editor_driver.h"
@@ -211,6 +213,50 @@ TEST_F(Print_dialog_test, PrintsIntoAPdfFileOnePagePerSheetWithTheJobTitle) {
         dialog->last_message.view().substr(0, tr(Txt::Print_dialog_Pdf_not_written).view().size()),
         tr(Txt::Print_dialog_Pdf_not_written).view());
     EXPECT_TRUE(editor->page == before);
+}
+
+TEST_F(Print_dialog_test, APdfFileNeverReplacesAFileUnaskedAndABareNameGetsItsExtension) {
+    dialog->on_shown();
+    dialog->printer_list->select(dialog->printer_list->items.count() - 1);
+    const std::string photo_bytes = "\xFF\xD8\xFF\xE0 a photo of the garden";
+    const std::string photo = dir.write("Garden.jpg", photo_bytes);
+    // "No" for the photo; the dialog comes back and takes a bare name.
+    C_Screen::current()->silent_answer = false;
+    const int64_t questions = C_Screen::current()->silenced;
+    dialog->dialog_pdf->preset_answers = DynAStr{Str(photo), Str(dir.path("poster"))};
+    native::click_control(dialog->b_print->native_id);
+    EXPECT_EQ(dialog->last_result, print_result::PRINTED) << dialog->last_message.text();
+    EXPECT_TRUE(dir.read("Garden.jpg") == photo_bytes) << "the photo was replaced";
+    EXPECT_EQ(C_Screen::current()->silenced, questions + 1);
+    EXPECT_EQ(dialog->dialog_pdf->times_asked, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("poster")));
+    EXPECT_TRUE(dir.read("poster.pdf").starts_with("%PDF-"));
+
+    // Cancelled after the "No": nothing is printed and the photo stays.
+    dialog->dialog_pdf->preset_answer = Str(photo);
+    native::click_control(dialog->b_print->native_id);
+    EXPECT_TRUE(dir.read("Garden.jpg") == photo_bytes) << "the photo was replaced";
+    EXPECT_EQ(C_Screen::current()->silenced, questions + 2);
+}
+
+TEST_F(Print_dialog_test, APdfFileIsPutInPlaceWholeWhenThePrintHasEnded) {
+    dialog->on_shown();
+    dialog->printer_list->select(dialog->printer_list->items.count() - 1);
+    std::filesystem::create_directories(dir.path("out"));
+    const std::string pdf = dir.write("out/poster.pdf", "the old poster");
+    // Another name of the old file: a PDF written into it in place would show there too.
+    ASSERT_EQ(::link(pdf.c_str(), dir.path("out/copy.pdf").c_str()), 0);
+    C_Screen::current()->silent_answer = true;  // yes, replace it
+    dialog->dialog_pdf->preset_answer = Str(pdf);
+    native::click_control(dialog->b_print->native_id);
+    C_Screen::current()->silent_answer = false;
+    EXPECT_EQ(dialog->last_result, print_result::PRINTED) << dialog->last_message.text();
+    EXPECT_TRUE(dir.read("out/poster.pdf").starts_with("%PDF-"));
+    EXPECT_TRUE(dir.read("out/copy.pdf") == "the old poster") << "the old file was written into";
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path("out")))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"poster.pdf", "copy.pdf"}));
 }
 
 TEST_F(Print_dialog_test, APrinterThatIsGoneAsksToReselectAndPrintsNothing) {

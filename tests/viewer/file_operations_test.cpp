@@ -89,12 +89,14 @@ TEST_F(FileOps, SaveAsWritesEachFormatAndReportsRefusals) {
         {"out/a.gif", "out/a.gif", false},
     };
     std::filesystem::create_directories(dir.path("out"));
+    const Str refused = tr(Txt::Additional_collage_Save_op_failed) + "\n" +
+                        tr(Txt::Additional_collage_Save_types) + " .jpg, .jpeg, .png, .bmp, .webp";
     // The refusal comes last: until then no message may have been shown.
     for (const auto& c : cases) {
         ac->save_dialog->preset_answer = Str(dir.path(c.answer));
         EXPECT_EQ(ac->save_as(), c.ok) << c.answer;
         EXPECT_EQ(std::filesystem::exists(dir.path(c.written)), c.ok) << c.answer;
-        EXPECT_EQ(ac->last_message, c.ok ? Str() : Str("Save operation failed")) << c.answer;
+        EXPECT_EQ(ac->last_message, c.ok ? Str() : refused) << c.answer;
     }
     std::ifstream jpeg(dir.path("out/a.jpeg"), std::ios::binary);
     EXPECT_EQ(jpeg.get(), 0xFF);  // the JPEG start-of-image marker
@@ -153,6 +155,56 @@ TEST_F(FileOps, SaveAsProposesTheWholeNameAndReplacesOnlyWhenTheUserAgrees) {
     // The caption tells the size of the file as it is now.
     auto size = static_cast<double>(std::filesystem::file_size(photo));
     EXPECT_EQ(ac->caption, image_caption(window->base_caption, Str(photo), 12, 8, size));
+}
+
+TEST_F(FileOps, SaveAsAnsweredNoGoesBackToTheDialogForAnotherName) {
+    std::string photo = png("in/photo.png", 12, 8);
+    open_with({photo});
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(photo);
+    // Shown inverted, so that writing it over the file would change the file.
+    window->toggle_invert();
+    window->pb->paint_now();
+    C_Screen::current()->silent_answer = false;
+    const int64_t questions = C_Screen::current()->silenced;
+    ac->prepare_save_dialog();
+    ac->save_dialog->preset_answers = DynAStr{Str(photo), Str(dir.path("in/other"))};
+    EXPECT_TRUE(ac->save_as());
+    EXPECT_EQ(ac->save_dialog->times_asked, 2);
+    EXPECT_EQ(C_Screen::current()->silenced, questions + 1);
+    EXPECT_EQ(bytes(photo), before);
+    EXPECT_EQ(bytes(dir.path("in/other.png")).substr(1, 3), "PNG");
+
+    // "No" and then Cancel in the dialog that came back: nothing is written, nothing is said.
+    ac->save_dialog->preset_answer = Str(photo);
+    EXPECT_FALSE(ac->save_as());
+    EXPECT_EQ(ac->save_dialog->times_asked, 4);
+    EXPECT_EQ(bytes(photo), before);
+    EXPECT_EQ(ac->last_message, Str());
+}
+
+TEST_F(FileOps, AnUnwritableTypeIsRefusedNamingTheTypesThatCanBeWritten) {
+    open_with({png("in/photo.png", 12, 8)});
+    std::filesystem::create_directories(dir.path("out"));
+    const Str refused = tr(Txt::Additional_collage_Save_op_failed) + "\n" +
+                        tr(Txt::Additional_collage_Save_types) + " " +
+                        C_Additional_collage::save_types_text();
+    EXPECT_EQ(C_Additional_collage::save_types_text(), ".jpg, .jpeg, .png, .bmp, .webp");
+    for (const char* answer : {"out/a.gif", "out/a.tiff", "out/a.txt", "out/a."}) {
+        ac->prepare_save_dialog();
+        ac->save_dialog->preset_answer = Str(dir.path(answer));
+        EXPECT_FALSE(ac->save_as()) << answer;
+        EXPECT_EQ(ac->last_message, refused) << answer;
+        EXPECT_FALSE(std::filesystem::exists(dir.path(answer))) << answer;
+    }
+    // Any spelling of a type that is written is taken.
+    ac->last_message = Str();
+    ac->save_dialog->preset_answer = Str(dir.path("out/b.JPG"));
+    EXPECT_TRUE(ac->save_as());
+    EXPECT_EQ(ac->last_message, Str());
 }
 
 TEST_F(FileOps, NothingToSaveWithoutAnImage) {

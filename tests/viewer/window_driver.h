@@ -26,6 +26,8 @@ protected:
     Scoped_env data{"XDG_DATA_HOME", dir.path("data")};
     // Thumbnails go to a cache of the test's own, never the user's.
     Scoped_env cache{"XDG_CACHE_HOME", dir.path("cache")};
+    // A page the editor keeps for the next run goes here, never to the user's.
+    Scoped_env state{"XDG_STATE_HOME", dir.path("state")};
     DynAStr saved_arguments;
     Ref<C_Vistrel> window;
     Ref<C_Additional_collage> ac;  // the window's companion
