@@ -47,6 +47,8 @@ public:
     void layout_list(Entry_list& entries, bool captions, int64_t thumb_w, int64_t thumb_h,
                      int64_t from = 0);
     void reset();
+    // The last build stopped at a size the listing has not read yet.
+    bool waiting() const { return waiting_; }
 
 private:
     void ensure_min_side();

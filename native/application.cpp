@@ -5,17 +5,65 @@
 #include <malloc.h>
 #endif
 
-#include <QApplication>
-#include <QIcon>
-#include <QSocketNotifier>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QIcon>
+#include <QMetaEnum>
+#include <QSocketNotifier>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string_view>
 
 // The resources of a static library are registered by hand, outside any namespace.
-static void register_icons() { Q_INIT_RESOURCE(icons); }
+static void register_icons() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace quovex::native {
+
+namespace {
+
+// With QUOVEX_TRACE_STALLS=1 every event the main thread takes longer than a frame (16 ms) to
+// handle is named on stderr with its kind and receiver, so that the next stall is found by
+// running the program rather than by reading it. Only the outermost event is timed: one that a
+// nested loop (a modal dialog) handles inside another is part of its time.
+class Traced_application : public QApplication {
+public:
+    Traced_application(int& argc, char** argv) : QApplication(argc, argv) {
+        const char* flag = std::getenv("QUOVEX_TRACE_STALLS");
+        tracing_ = flag && *flag && std::string_view(flag) != "0";
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!tracing_ || depth_ > 0) return QApplication::notify(receiver, event);
+        ++depth_;
+        int type = event->type();
+        QString what = receiver ? QString::fromLatin1(receiver->metaObject()->className()) : "";
+        if (receiver && !receiver->objectName().isEmpty()) what += "/" + receiver->objectName();
+        auto start = std::chrono::steady_clock::now();
+        bool handled = QApplication::notify(receiver, event);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        --depth_;
+        if (ms > 16) {
+            const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            std::fprintf(stderr, "quovex: main thread stalled %.1f ms on %s (%d) for %s\n", ms,
+                         name ? name : "event", type, what.toUtf8().constData());
+        }
+        return handled;
+    }
+
+private:
+    bool tracing_ = false;
+    int depth_ = 0;
+};
+
+}  // namespace
 
 void create_application(int& argc, char** argv) {
     if (QApplication::instance()) return;
@@ -27,7 +75,7 @@ void create_application(int& argc, char** argv) {
     // block on its own and returns it to the system when freed.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-    new QApplication(argc, argv);  // lives until the process ends
+    new Traced_application(argc, argv);  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(true);
     // Every window, and the task bar, show the program's icon.
     register_icons();
@@ -36,9 +84,13 @@ void create_application(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quovex.Quovex"));
 }
 
-bool application_exists() { return QApplication::instance() != nullptr; }
+bool application_exists() {
+    return QApplication::instance() != nullptr;
+}
 
-int run_application() { return application_exists() ? QApplication::exec() : 0; }
+int run_application() {
+    return application_exists() ? QApplication::exec() : 0;
+}
 
 void quit_application() {
     if (application_exists()) QApplication::quit();
@@ -61,7 +113,8 @@ void on_termination_signal(int) {
 void quit_on_termination_signals() {
     if (!application_exists() || signal_pipe[0] >= 0) return;
     if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte;
         while (::read(signal_pipe[0], &byte, 1) > 0) {

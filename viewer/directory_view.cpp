@@ -626,6 +626,24 @@ bool C_Vistrel::layout_step(int64_t budget_ms) {
     return rows;
 }
 
+void C_Vistrel::layout_in_background() {
+    if (layout_posted_) return;
+    if (additional->mode != mode_view::COLLAGE) {
+        layout_step();  // the lists are laid out whole, and cheaply
+        return;
+    }
+    layout_step(kFrameSlice);
+    if (dir_view.layout().built >= images.count() || dir_view.layout().waiting()) return;
+    layout_posted_ = true;
+    Weak<C_Vistrel> weak(Ref<C_Vistrel>(this));
+    native::call_later(0, [weak] {
+        Ref<C_Vistrel> w = weak.lock();
+        if (w.is_none()) return;
+        w->layout_posted_ = false;
+        w->layout_in_background();
+    });
+}
+
 void C_Vistrel::restart_layout(int64_t budget_ms) {
     dir_view.layout_back_to(0);
     if (additional->mode == mode_view::COLLAGE) {
@@ -649,7 +667,7 @@ void C_Vistrel::recheck_step() {
         }
     }
     if (dir_view.layout().built < images.count()) {
-        layout_step(single ? kShortSlice : kLayoutSlice);
+        layout_in_background();
         return;
     }
     if (!scanning) return;
@@ -658,7 +676,7 @@ void C_Vistrel::recheck_step() {
     if (now - rescan_time > static_cast<double>(dir_view.layout().built) + 200 || running) {
         int64_t before = images.count();
         scan_directory(false);
-        if (images.count() != before) layout_step(single ? kShortSlice : kLayoutSlice);
+        if (images.count() != before) layout_in_background();
         rescan_time = now;
     }
 }

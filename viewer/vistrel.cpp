@@ -325,7 +325,7 @@ void C_Vistrel::take_listing() {
         return;
     }
     // A step the window takes in a few milliseconds; the rest comes with the next message.
-    constexpr size_t kMergeStep = 2048;
+    constexpr size_t kMergeStep = 384;
     std::vector<Listed_file> batch = scanner->take_listed(kMergeStep);
     bool more = batch.size() == kMergeStep;
     int64_t before = images.count();
@@ -354,15 +354,14 @@ void C_Vistrel::take_listing() {
     if (moved >= 0 && moved < before - 1) before = moved;
     if (dropped || resort || (moved >= 0 && moved < dir_view.layout().built) ||
         (added && !first_listing)) {
-        restart_layout(single ? kShortSlice : kLayoutSlice);
+        restart_layout(kFrameSlice);
+        layout_in_background();
     } else if (added && additional->mode != mode_view::COLLAGE) {
         dir_view.lay_out_list(images, layout_inputs(), additional->mode == mode_view::CAPTIONS,
                               additional->thumb_w, additional->thumb_h, before);
         pb->invalidate();
     } else if (added || ended) {
-        // The collage goes on where it waited, for a slice that holds the window up no longer
-        // than a frame.
-        layout_step(kShortSlice);
+        layout_in_background();  // the collage goes on where it waited
     }
     if (images.empty() && !ended) {
         additional->set_caption(scanning_caption(base_caption, scan_dir));

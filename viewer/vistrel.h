@@ -269,12 +269,17 @@ public:
     // Slices of the collage: the full half second on the tick of a directory view, short ones
     // where the user is doing something else (a single image, a drag, resizing the window).
     static constexpr int64_t kLayoutSlice = 500, kShortSlice = 30;
+    // What the layout does in the background (the tick, a listing's batch): slices shorter than
+    // a frame, one after another through the event loop, so input is taken between them.
+    static constexpr int64_t kFrameSlice = 8;
     // What the layout reads from the window: the view, the density, the order.
     Directory_view::Layout_inputs layout_inputs() const;
     // Lays the list out afresh in the current mode (the collage continues on the tick).
     void restart_layout(int64_t budget_ms = kLayoutSlice);
     // One layout slice; true when rows were added.
     bool layout_step(int64_t budget_ms = kLayoutSlice);
+    // Frame slices of the collage until it is complete or waits for the listing.
+    void layout_in_background();
     // Housekeeping: continue the layout, re-check the directory.
     void recheck_step();
     void clamp_scroll();
@@ -321,6 +326,7 @@ private:
     // end are gone.
     int64_t listing_mark_ = 0;
     bool resort_after_listing_ = false;
+    bool layout_posted_ = false;  // a background slice of the layout is on its way
     // What the listing thread's announcement reaches on the main thread; the thread holds only
     // a weak pointer to it.
     std::shared_ptr<std::function<void()>> listing_waker_;
