@@ -32,6 +32,7 @@ int64_t Collage_layout::to_px(double points) const {
 }
 
 void Collage_layout::reset() {
+    searched_ = {};
     built = 0;
     content_height = 0;
     cur_rect = rect();
@@ -110,7 +111,10 @@ bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) 
     // Only a build from the top sorts: later slices continue a list already in order. By
     // dimensions too, so that the row builder always regroups the same starting order and a
     // re-layout at the same width gives the same collage.
-    if (from_top) sort_groups(entries);
+    if (from_top) {
+        searched_ = {};
+        sort_groups(entries);
+    }
 
     const auto start = std::chrono::steady_clock::now();
     const double view_w = static_cast<double>(to_px(area_w));
@@ -164,8 +168,17 @@ int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
     int64_t chosen = -1;
     int64_t last = s;
     int64_t i = s;
+    // A search that waited for the listing goes on where it stopped: the entries it passed
+    // did not match and are still where they were.
+    if (searched_.first == &*entries.get(s) && searched_.to > s && searched_.to <= n) {
+        i = searched_.to;
+        last = i - 1;
+    }
     for (; i < n && same_directory(entries, i, s); ++i) {
-        if (!prepare(*entries.get(i))) return -1;
+        if (!prepare(*entries.get(i))) {
+            searched_ = {&*entries.get(s), i};
+            return -1;
+        }
         last = i;
         double r = prev_h > 0 ? eff_h(*entries.get(i)) / prev_h : 0;
         if (r >= 0.75 && r <= 1.25) {
@@ -174,7 +187,11 @@ int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
         }
     }
     // The last of the directory is known only once the listing has ended.
-    if (chosen < 0 && i >= n && !ready(entries, n)) return -1;
+    if (chosen < 0 && i >= n && !ready(entries, n)) {
+        searched_ = {&*entries.get(s), i};
+        return -1;
+    }
+    searched_ = {};
     if (chosen < 0) chosen = last;
     entries.swap(chosen, s);
     return chosen;

@@ -66,6 +66,12 @@ private:
 
     int64_t probe_w_ = 1, probe_h_ = 1;  // the box sizes are probed into, set per row
     bool waiting_ = false;               // the last row waits for a size
+    // How far the search for a row's first tile got before it waited: the row's first entry
+    // then, and the index it stopped at.
+    struct Search {
+        const C_Image* first = nullptr;
+        int64_t to = 0;
+    } searched_;
 };
 
 }  // namespace quovex

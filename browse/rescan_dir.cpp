@@ -89,12 +89,32 @@ private:
     void list_pictures(const std::atomic<bool>& stop) {
         std::vector<Listed_file> files;
         std::unordered_set<std::string> seen;
+        // Whether a name is a picture's depends only on its last two extensions: asked once
+        // for each of them, not for each of 100,000 files.
+        std::unordered_map<std::string, bool> picture_ending;
+        auto is_picture = [&](std::string_view name) {
+            size_t last = name.rfind('.');
+            if (last == std::string_view::npos) return false;
+            size_t before = last > 0 ? name.rfind('.', last - 1) : std::string_view::npos;
+            std::string ending(name.substr(before == std::string_view::npos ? last : before));
+            auto [at, fresh] = picture_ending.try_emplace(ending, false);
+            if (fresh) at->second = is_image_file(Str("x" + ending));
+            return at->second;
+        };
         auto keep = [&](std::string path) {
-            if (path.empty() || path.back() == '/' || !is_image_file(Str(path))) return;
-            if (seen.insert(path).second) files.push_back(Listed_file{std::move(path)});
+            if (path.empty() || path.back() == '/') return;
+            std::string_view name(path);
+            name.remove_prefix(name.rfind('/') + 1);  // npos + 1 is 0
+            if (!is_picture(name)) return;
+            if (!given.empty() && !seen.insert(path).second) return;  // a name given twice
+            files.push_back(Listed_file{std::move(path)});
         };
         if (given.empty()) {
-            for (const auto& path : list_directory_paths(Str(directory))) keep(path.text());
+            std::string dir = File_path::with_trailing_separator(Str(directory)).text();
+            DynAStr names;
+            File_path::list(Str(dir), names);
+            files.reserve(static_cast<size_t>(names.count()));
+            for (const auto& name : names) keep(dir + name.text());
         } else {
             for (auto& path : given) keep(std::move(path));
         }
@@ -110,7 +130,14 @@ private:
                 exists[i] = e;
             }
         }
-        {
+        if (given.empty() && (order == sort_by::BY_NAME || order == sort_by::BY_DIM)) {
+            // One folder by name: the paths' own order (by dimensions, the names ascending;
+            // the collage makes that order itself).
+            bool reverse = order == sort_by::BY_NAME && descending;
+            std::sort(files.begin(), files.end(), [&](const Listed_file& x, const Listed_file& y) {
+                return reverse ? y.path < x.path : x.path < y.path;
+            });
+        } else {
             std::vector<size_t> at(files.size());
             for (size_t i = 0; i < at.size(); ++i) at[i] = i;
             std::sort(at.begin(), at.end(), [&](size_t a, size_t b) {
@@ -143,7 +170,12 @@ private:
         int64_t found = 0;
         auto last_put = Clock::now();
         bool first = true;
-        for (size_t i = 0; i < files.size() && !stop; ++i) {
+        bool whole = true;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (stop) {
+                whole = false;
+                break;
+            }
             Listed_file& f = files[i];
             bool e = exists[i];
             if (!details_first) read_details(f, e);
@@ -179,8 +211,10 @@ private:
                 send(batch, false, found);
             }
         }
-        send(batch, true, stop ? -1 : found);
-        if (stop) return;
+        // Stopped before the end, the listing is not whole: it neither removes entries nor
+        // records. Ended, its records are kept even when nobody waits for the listing now.
+        send(batch, true, whole ? found : -1);
+        if (!whole) return;
         // Records of files no longer listed go too: what is left of `known` in a listed
         // directory.
         for (auto& [dir, folder] : folders) {

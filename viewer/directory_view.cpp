@@ -181,6 +181,20 @@ void C_Vistrel::paint_tile_overlays(const Ref<C_Canvas>& canvas, const C_Image& 
     }
 }
 
+int64_t C_Vistrel::first_near(double y) const {
+    // Row tops never go up along the laid-out entries.
+    int64_t lo = 0, hi = std::min(dir_view.layout().built, images.count());
+    while (lo < hi) {
+        int64_t mid = lo + (hi - lo) / 2;
+        if (images.get(mid)->place.top() < y) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
 void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     if (++last_paint == 0) ++last_paint;
     dir_view.set_loading_allowed(true);
@@ -196,9 +210,15 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     bool current_seen = false;
     int64_t first_drawn = -1;
     canvas->set_font(C_Font::new_font("Arial", 10));
-    for (int64_t i = 0; i < images.count(); ++i) {
+    // The laid-out entries go down the view row by row: only the rows near the view are looked
+    // at, whatever the folder's size. Entries past the layout keep what places they had.
+    const int64_t built = std::min(dir_view.layout().built, images.count());
+    const int64_t start = first_near(dir_view.scroll_y() - std::max(3 * height, 4096.0));
+    for (int64_t i = start; i < images.count(); ++i) {
+        if (i < built && images.get(i)->place.top() > dir_view.scroll_y() + height) i = built;
+        if (i >= images.count()) break;
+        if (images.get(i)->place.height <= 0) continue;
         Ref<C_Image> entry = images.get(i);
-        if (entry->place.height <= 0) continue;
         rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());
         r.width = std::max(1.0, r.width);
         if (!intersects(r, view)) continue;

@@ -491,8 +491,14 @@ void C_Vistrel::on_paint() {
         paint_directory(canvas);
     }
     decoder->end_round();
-    release_unused();
-    keep_within_budget();
+    // Both walk the whole list: on a large folder, not at every frame.
+    date_time now = now_date_time();
+    if (images.count() <= kReleaseEveryPaint || now - last_release_ >= kReleaseInterval ||
+        now < last_release_) {
+        last_release_ = now;
+        release_unused();
+        keep_within_budget();
+    }
     if (images.empty() && cur_file.empty())
         paint_empty(canvas, pb->size('H'), pb->size('V'),
                     empty_window_lines(additional->version_label, native::system_name(),

@@ -317,6 +317,8 @@ public:
 
 private:
     void start_listing();
+    // The first laid-out entry whose row starts at `y` (pixels down the content) or below.
+    int64_t first_near(double y) const;
     int64_t view_zone() const;
     void mirror_as_seen(bool horizontal);
     void queue_scroll(double pixels);
@@ -326,7 +328,12 @@ private:
     // end are gone.
     int64_t listing_mark_ = 0;
     bool resort_after_listing_ = false;
-    bool layout_posted_ = false;  // a background slice of the layout is on its way
+    bool layout_posted_ = false;
+    // Decoded pixels are given back at every paint in lists up to this length, else at most
+    // this often (milliseconds).
+    static constexpr int64_t kReleaseEveryPaint = 4096;
+    static constexpr double kReleaseInterval = 100;
+    date_time last_release_ = 0;  // a background slice of the layout is on its way
     // What the listing thread's announcement reaches on the main thread; the thread holds only
     // a weak pointer to it.
     std::shared_ptr<std::function<void()>> listing_waker_;
