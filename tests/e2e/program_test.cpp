@@ -407,3 +407,50 @@ TEST_F(Program_test, ShortcutsWorkUnderRussianAndFrenchLayouts) {
 
 }  // namespace
 }  // namespace quovex::e2e
+
+namespace quovex::e2e {
+namespace {
+
+// A folder of 60,000 pictures (hard links to one, so it costs no disk): its first tiles are
+// on screen while the listing still goes on, and the listing then completes.
+TEST_F(Program_test, ALargeFolderShowsTilesBeforeItsListingCompletes) {
+    const int kCount = 60000;
+    std::string folder = file("large/");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(write_picture(folder + "source.png", 320, 240, 0xE05020));
+    for (int i = 0; i < kCount - 1; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%06d.png", i);
+        std::filesystem::create_hard_link(folder + "source.png", folder + name);
+    }
+    Program program(x(), {folder});
+    Window w = program.wait_window("large");
+    ASSERT_NE(w, 0u) << program.errors();
+    std::string title_at_first_tile;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            Shot shot = x().screenshot(w);
+            for (uint32_t p : shot.pixels) {
+                if (std::abs(int(p >> 16) - 0xE0) < 12 &&
+                    std::abs(int((p >> 8) & 0xFF) - 0x50) < 12) {
+                    title_at_first_tile = x().title(w);
+                    return true;
+                }
+            }
+            return false;
+        },
+        10s));
+    EXPECT_EQ(title_at_first_tile.find("[files:" + std::to_string(kCount) + "]"), std::string::npos)
+        << title_at_first_tile;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return x().title(w).find("[files:" + std::to_string(kCount) + "]") != std::string::npos;
+        },
+        30s))
+        << x().title(w);
+    EXPECT_EQ(program.quit_by_escape(w), 0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace quovex::e2e
