@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runtime/atomic_file.h"
+#include "runtime/str.h"
 
 namespace quovex {
 
@@ -150,23 +151,6 @@ private:
         }
         return true;
     }
-    static void utf8(std::string& out, uint32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
     bool string(std::string& out) {
         ++pos_;  // the opening quote
         for (;;) {
@@ -202,7 +186,7 @@ private:
                     } else if (code >= 0xDC00 && code <= 0xDFFF) {
                         return fail("lone surrogate");
                     }
-                    utf8(out, code);
+                    utf8_append(out, static_cast<char32_t>(code));
                     break;
                 }
                 default: return fail("bad escape");

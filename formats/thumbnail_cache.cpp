@@ -16,6 +16,7 @@
 #include "formats/codec_support.h"
 #include "formats/png.h"
 #include "native/hashes.h"
+#include "runtime/str.h"
 
 namespace quovex {
 
@@ -27,12 +28,6 @@ constexpr int64_t kMaxThumbnailFile = 16 << 20;
 // Thumbnails are written fast rather than small: they are written while the user waits for
 // the next tile, and read back far more often than they are written.
 constexpr int kPngLevel = 1;
-
-bool uri_keeps(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!$&'()*+,-./:=@_~").find(static_cast<char>(c)) !=
-           std::string_view::npos;
-}
 
 // The whole of a small file, or nothing.
 std::vector<uint8_t> read_small_file(const std::string& path) {
@@ -76,18 +71,9 @@ std::string thumbnail_cache_root() {
 }
 
 std::string file_uri(const std::string& absolute_path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : absolute_path) {
-        if (uri_keeps(c)) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 15];
-        }
-    }
-    return uri;
+    // Letters, digits and the URI's unreserved and sub-delimiter marks stay: the thumbnail's
+    // name is a hash of this text, the same as other programs make of it.
+    return "file://" + percent_encoded(absolute_path, "!$&'()*+,-./:=@_~");
 }
 
 std::string thumbnail_file_name(const std::string& uri) {

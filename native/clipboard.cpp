@@ -13,6 +13,7 @@
 
 #include "native/image_io.h"
 #include "native/qt_bridge.h"
+#include "runtime/str.h"
 
 namespace quovex::native {
 
@@ -45,21 +46,7 @@ DynAStr absolute_names(const DynAStr& names) {
 }  // namespace
 
 std::string file_uri(std::string_view absolute_path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (char ch : absolute_path) {
-        auto c = static_cast<unsigned char>(ch);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return "file://" + percent_encoded(absolute_path, "-._~/");
 }
 
 std::string uri_list_payload(const DynAStr& absolute_names) {

@@ -1,14 +1,16 @@
 #include "runtime/str.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 namespace quovex {
 
 namespace {
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Case mapping needs Unicode tables; glibc's C.UTF-8 locale carries them and, unlike the
 // user's locale, is the same everywhere.
@@ -37,6 +39,25 @@ Str map_case(const std::string& text, Map map) {
 }
 
 }  // namespace
+
+std::string percent_encoded(std::string_view text, std::string_view also_plain) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     also_plain.find(ch) != std::string_view::npos;
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 void utf8_append(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = kReplacementChar;
@@ -186,7 +207,11 @@ Str Str::trimmed() const {
     return Str(v);
 }
 
-Str Str::upper() const { return map_case(text_, towupper_l); }
-Str Str::lower() const { return map_case(text_, towlower_l); }
+Str Str::upper() const {
+    return map_case(text_, towupper_l);
+}
+Str Str::lower() const {
+    return map_case(text_, towlower_l);
+}
 
 }  // namespace quovex

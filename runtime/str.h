@@ -73,4 +73,8 @@ char32_t utf8_decode_next(std::string_view text, size_t& at);
 // Appends `cp` as UTF-8; surrogates and values beyond U+10FFFF become U+FFFD.
 void utf8_append(std::string& out, char32_t cp);
 
+// Percent-encodes every byte but letters, digits and those of `also_plain`: a path for a
+// file URI or a trash record keeps "-._~/", a thumbnail's URI the sub-delimiters too.
+std::string percent_encoded(std::string_view text, std::string_view also_plain);
+
 }  // namespace quovex

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/file_path.h"
+#include "runtime/str.h"
 
 namespace quovex {
 
@@ -115,23 +116,6 @@ std::string top_directory_trash(const std::string& top) {
     return private_directory(own) ? own : std::string();
 }
 
-std::string percent_encoded(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string deletion_date() {
     time_t now = std::time(nullptr);
     std::tm t{};
@@ -214,7 +198,7 @@ bool move_to_trash(const Str& path) {
     if (trash.empty() || !make_directories(trash + "/files") || !make_directories(trash + "/info"))
         return false;
 
-    std::string info_text = "[Trash Info]\nPath=" + percent_encoded(recorded) +
+    std::string info_text = "[Trash Info]\nPath=" + percent_encoded(recorded, "-_.~/") +
                             "\nDeletionDate=" + deletion_date() + "\n";
     std::string name =
         reserve_name(trash, File_path::file_name_of(Str(absolute)).text(), info_text);

@@ -39,7 +39,7 @@ public:
     Str version_label;
     bool full_screen_pending = true;  // the next housekeeping tick applies full screen again
     int64_t resize_start_w = 0, resize_start_h = 0;  // thumbnail sizes when a resize drag began
-    int64_t load_position = -1;                      // the lazy loader looks forward from here
+    int64_t load_position = -1;  // the look-ahead of the decodes goes on from here
     // File operations.
     Ref<C_Image> clip_image;  // a pasted or cut image: the current image while it is set
     Ref<C_Dialog_file> save_dialog;

@@ -230,7 +230,7 @@ void C_Additional_collage::command(const Str& key) {
         if (key != v.key) continue;
         if (mode == v.mode) return;
         mode = v.mode;
-        // Places of the old mode would mislead the new layout and the lazy loader.
+        // Places of the old mode would mislead the new layout and the look-ahead of the decodes.
         for (const auto& e : w->images) e->place = rect{};
         w->dir_view.reset_layout();
         w->dir_view.show_at(0);

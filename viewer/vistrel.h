@@ -43,7 +43,7 @@ public:
     // drawn entries give theirs back first.
     static constexpr int64_t kMemoryBudget = int64_t{256} << 20;
 
-    Str base_caption = "ZantView";
+    Str base_caption = "Quovex";  // with the version once the language is loaded
     Ref<C_Additional_collage> additional;
     Ref<C_Paintbox> pb;
     Ref<C_Timer> timer_1, timer_2, timer_gif;
