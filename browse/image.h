@@ -23,6 +23,10 @@ public:
     // The listing that last named this entry's file (the window counts its listings).
     int64_t listing_mark = 0;
     Str file_name;
+    // The picture has no file (pasted, or cut out of another): its pixels are all there is, and
+    // `file_name` only labels it. Any other entry names a file, whatever characters its name
+    // holds.
+    bool in_memory = false;
     bool needs_full_load = false;
     // A decode of the file gave nothing: it is not read again for this entry (a broken file
     // would otherwise be read at every paint). A fresh entry (copy, re-listing) tries again.

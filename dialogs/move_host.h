@@ -3,6 +3,7 @@
 // dialogs never include the viewer.
 
 #include "browse/image.h"
+#include "native/events.h"
 #include "runtime/str.h"
 
 namespace quovex {
@@ -19,6 +20,9 @@ public:
     // An undo put `file` back under its old name: list its directory afresh, showing the file
     // when single pictures are shown.
     virtual void bring_back(const Str& file) = 0;
+    // A key the move-to window has no use for, handled as if it had been pressed in the main
+    // window: the user steps through the pictures and views them there while filing them here.
+    virtual void take_key(const St_key_info& key) = 0;
 
 protected:
     ~Move_host() = default;

@@ -435,6 +435,14 @@ bool C_Move_to_dirs::on_key_down() {
         }
         return true;
     }
+    // Escape stays here: in the main window it would end the program.
+    if (key.key == vk::ESCAPE) return false;
+    // Stepping, viewing and the other keys of the main window work the same from here, so one
+    // picture after another is filed without going back to the main window.
+    if (Move_host* h = host()) {
+        h->take_key(key);
+        return true;
+    }
     return false;
 }
 

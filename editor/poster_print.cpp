@@ -129,7 +129,7 @@ Ref<C_Bitmap> Poster_pictures::full(const St_card& card) {
     }
     C_Image& e = *card.entry;
     Ref<C_Bitmap> source = held_picture(e);
-    if (!is_whole(e, source) && !e.file_name.empty() && e.file_name.index_of("<") < 0) {
+    if (!is_whole(e, source) && !e.file_name.empty() && !e.in_memory) {
         // A decode of our own: the editor's entry keeps the copy it shows. It is printed in
         // the file's colours, as the monitor's would be wrong on paper.
         Ref<C_Image> fresh = C_Image::create();

@@ -209,7 +209,13 @@ public:
     void popup_menu(const Str& menu_text);
 
     void save_position(const Str& config_name, const Str& section, const Str& flags);
+    // The stored size and place, made to fit the work area of the monitor the window is on: a
+    // placement stored at another scale or on a larger screen never leaves the window's edges
+    // off the screen.
     void restore_position(const Str& config_name, const Str& section, const Str& flags);
+    // Shrinks the window to the work area of the monitor holding most of it (the first one when
+    // it is on none), then moves it just far enough to lie inside.
+    void fit_into_work_area();
 
     // --- columns and controls -----------------------------------------------------------------
     void create_column(const Str& column_name, layout kind, const St_sizes_col& sizes);

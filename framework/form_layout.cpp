@@ -12,7 +12,9 @@ namespace {
 
 constexpr int64_t kControlGap = 4;  // pixels between neighbouring controls
 
-bool has_letter(const Str& flags, char c) { return flags.text().find(c) != std::string::npos; }
+bool has_letter(const Str& flags, char c) {
+    return flags.text().find(c) != std::string::npos;
+}
 
 }  // namespace
 
@@ -70,8 +72,8 @@ void C_Form::layout_form() {
     if (native_id == 0) return;
     std::vector<Column_box> boxes;
     for (const auto& c : columns) {
-        boxes.push_back({c.kind, native::column_width_px(c.native_id), native::column_height_px(c.native_id),
-                         c.hidden, !c.parent.empty()});
+        boxes.push_back({c.kind, native::column_width_px(c.native_id),
+                         native::column_height_px(c.native_id), c.hidden, !c.parent.empty()});
     }
     auto places = arrange_columns(boxes, native::points_to_pixels(client_width()),
                                   native::points_to_pixels(client_height()));
@@ -95,7 +97,8 @@ void C_Form::layout_column(const Column& column) {
     std::vector<Ref<C_Control>> members;
     std::vector<Control_box> boxes;
     for (const auto& control : controls) {
-        if (control->column != column.name || control->is_timer() || control->native_id == 0) continue;
+        if (control->column != column.name || control->is_timer() || control->native_id == 0)
+            continue;
         members.push_back(control);
         Control_box box;
         box.width = control->layout_width_px();
@@ -108,7 +111,8 @@ void C_Form::layout_column(const Column& column) {
         boxes.push_back(box);
     }
     if (members.empty()) return;
-    i_rect area{0, 0, native::column_width_px(column.native_id), native::column_height_px(column.native_id)};
+    i_rect area{0, 0, native::column_width_px(column.native_id),
+                native::column_height_px(column.native_id)};
     auto rects = arrange_controls(column.arrangement, area, boxes, kControlGap);
     for (size_t i = 0; i < members.size() && i < rects.size(); ++i) {
         const i_rect& r = rects[i];
@@ -126,23 +130,52 @@ void C_Form::restore_position(const Str& config_name, const Str& section, const 
     Str f = flags.empty() || has_letter(flags, '*') ? Str("WHLT") : flags;
     auto config = C_Config::open_for_read(config_name, area::USER, section);
     bool linux_system = native::system_name().lower().index_of("linux") >= 0;
-    if (has_letter(f, 'W') && has_letter(f, 'H') && config->exists("Width") && config->exists("Height")) {
+    if (has_letter(f, 'W') && has_letter(f, 'H') && config->exists("Width") &&
+        config->exists("Height")) {
         if (linux_system && config->exists("CHeight")) {
-            set_client_size(sizing::FIT_TO_DISPLAY, config->read_real("CWidth"), config->read_real("CHeight"));
+            set_client_size(sizing::FIT_TO_DISPLAY, config->read_real("CWidth"),
+                            config->read_real("CHeight"));
         } else {
-            resize_to(sizing::FIT_TO_DISPLAY, config->read_real("Width"), config->read_real("Height"));
+            resize_to(sizing::FIT_TO_DISPLAY, config->read_real("Width"),
+                      config->read_real("Height"));
         }
     } else {
         if (has_letter(f, 'W') && config->exists("Width")) set_width(config->read_real("Width"));
         if (has_letter(f, 'H') && config->exists("Height")) set_height(config->read_real("Height"));
     }
-    if (has_letter(f, 'L') && has_letter(f, 'T') && config->exists("Left") && config->exists("Top")) {
+    if (has_letter(f, 'L') && has_letter(f, 'T') && config->exists("Left") &&
+        config->exists("Top")) {
         move_to(positioning::KEEP_ON_SCREEN, config->read_real("Left"), config->read_real("Top"));
     } else {
         if (has_letter(f, 'L') && config->exists("Left")) set_left(config->read_real("Left"));
         if (has_letter(f, 'T') && config->exists("Top")) set_top(config->read_real("Top"));
     }
+    fit_into_work_area();
     positioned = true;
+}
+
+void C_Form::fit_into_work_area() {
+    if (native_id == 0 || native::monitor_count() == 0) return;
+    std::vector<rect> monitors;
+    for (int64_t i = 0; i < native::monitor_count(); ++i) {
+        auto m = native::monitor_rect(i);
+        monitors.push_back({m.x, m.y, m.width, m.height});
+    }
+    int64_t chosen =
+        std::max<int64_t>(0, monitor_holding({left(), top(), width(), height()}, monitors));
+    auto a = native::work_area(chosen);
+    if (a.width <= 0 || a.height <= 0) return;
+    double w = width(), h = height();
+    if (w > a.width || h > a.height) {
+        // The frame stays as it is; the client area gives up what does not fit.
+        double frame_w = w - client_width(), frame_h = h - client_height();
+        w = std::min(w, a.width);
+        h = std::min(h, a.height);
+        set_client_size(sizing::SIZE_AS_IS, std::max(1.0, w - frame_w), std::max(1.0, h - frame_h));
+    }
+    point at = place_in_area(positioning::KEEP_ON_SCREEN, {left(), top(), w, h},
+                             {a.x, a.y, a.width, a.height});
+    if (at.x != left() || at.y != top()) native::move_window(native_id, at.x, at.y);
 }
 
 void C_Form::save_position(const Str& config_name, const Str& section, const Str& flags) {

@@ -38,9 +38,7 @@ bool show_items(const QString& absolute_file) {
 }  // namespace
 
 File_manager_target file_manager_target(const Str& current_file, const Str& directory) {
-    // A pseudo name ("<clipboard>", "<cut>") names no file.
-    if (current_file.empty() || current_file.index_of("<") >= 0)
-        return {File_path::without_trailing_separator(directory), Str()};
+    if (current_file.empty()) return {File_path::without_trailing_separator(directory), Str()};
     return {File_path::without_trailing_separator(File_path::directory_of(current_file)),
             current_file};
 }

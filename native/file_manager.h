@@ -5,8 +5,8 @@
 
 namespace quovex::native {
 
-// What "explore" shows: the file of the current image when it is a real file, else the
-// directory alone. `current_file` may be a pseudo name such as "<clipboard>".
+// What "explore" shows: the file of the current image, selected in its directory, or with no
+// file (nothing shown, or a picture that has none) the directory alone.
 struct File_manager_target {
     Str directory;  // without a trailing "/"
     Str file;       // "" for the directory alone

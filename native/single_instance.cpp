@@ -1,6 +1,7 @@
 #include "native/single_instance.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
@@ -58,6 +59,13 @@ public:
         } else if (member != QLatin1String("Activate") &&
                    member != QLatin1String("ActivateAction")) {
             return false;
+        }
+        // A window that is gone or closing takes nothing: the caller opens a window of its own
+        // rather than hand its files to one nobody sees.
+        if (!window_visible(window_) || window_closing(window_)) {
+            connection.send(message.createErrorReply(QDBusError::Failed,
+                                                     QStringLiteral("The window has closed.")));
+            return true;
         }
         connection.send(message.createReply());
         if (member == QLatin1String("ActivateAction")) return true;

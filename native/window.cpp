@@ -176,6 +176,7 @@ QWidget* window_widget(int64_t window_handle) {
 }
 
 int64_t create_window(Window_client* client, const Str& font_name, double font_points) {
+    watch_for_destroyed_windows();
     auto* w = new Zant_window(client);
     if (!font_name.empty() || font_points > 0) {
         QFont font = w->font();

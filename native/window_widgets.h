@@ -66,6 +66,9 @@ public:
     }
     // The files become the argument list and the form is told to open them (COMMAND).
     void open_files(const DynAStr& paths);
+    // The X server destroyed the window at another client's request: the form closes as when
+    // the user closes it, and the program ends when no window of it is left (window_gone.cpp).
+    void native_window_gone();
 
     void record_mouse(const QPointF& at) {
         mouse = {pt(at.x()), pt(at.y())};
@@ -133,6 +136,10 @@ private:
     QScrollBar* make_bar(Qt::Orientation orientation);
     void place_bars();
 };
+
+// Watches the X server for windows of the program that another client destroys (once; nothing
+// on other platforms).
+void watch_for_destroyed_windows();
 
 extern Handle_table<Zant_window> windows;
 extern Handle_table<QWidget> columns;

@@ -20,6 +20,9 @@ namespace quovex {
 class C_Vistrel;
 
 QUOVEX_ENUM(mode_view, COLLAGE, THUMB, CAPTIONS)
+// Where the picture of `clip_image` came from: the clipboard, a cut rectangle (both only in
+// memory), or the clipboard by auto paste & save (written to its file at once).
+QUOVEX_ENUM(clip_kind, PASTED, CUT, AUTO_SAVED)
 
 class C_Additional_collage : public Zant_class<C_Additional_collage, C_Sorting> {
 public:
@@ -41,7 +44,11 @@ public:
     int64_t resize_start_w = 0, resize_start_h = 0;  // thumbnail sizes when a resize drag began
     int64_t load_position = -1;  // the look-ahead of the decodes goes on from here
     // File operations.
-    Ref<C_Image> clip_image;  // a pasted or cut image: the current image while it is set
+    Ref<C_Image> clip_image;     // a pasted or cut image: the current image while it is set
+    bool clip_from_cut = false;  // clip_image is a cut rectangle
+    // The directory the window showed when a picture was pasted over it: leaving the pasted
+    // picture (Enter, a click, F5) goes back there.
+    Str pasted_over;
     Ref<C_Dialog_file> save_dialog;
     Str cut_source;  // the file the last cut came from (default name when saving the cut)
     bool cutting = false;
@@ -102,8 +109,9 @@ public:
     Str save_filter(Str* first) const;
     // The next numbered name after `current` that is not an existing file.
     static Str next_auto_name(const Str& current);
-    // Makes `bitmap` the current image under the pseudo name (paste, cut, auto save).
-    void take_clip_image(const Ref<C_Bitmap>& bitmap, const Str& pseudo_name);
+    // Makes `bitmap` the current image under `name`: a label for a pasted or cut picture, the
+    // file it is about to be written to for auto save.
+    void take_clip_image(const Ref<C_Bitmap>& bitmap, const Str& name, clip_kind kind);
 
     // Sets the window's base caption from the release history: "Quovex v" + label.
     void init_history();

@@ -18,11 +18,15 @@ constexpr double kDragStart = 3;  // points from the press before a drag begins
 }  // namespace
 
 bool C_Vistrel::on_key_down() {
-    St_key_info key = key_info();
-    if (!additional->on_key(key) && !window_key(key) && !additional->on_char(key)) window_char(key);
-    pb->invalidate();
+    take_key(key_info());
     // The characters were handled here already; the typed text must not come again.
     return true;
+}
+
+void C_Vistrel::take_key(const St_key_info& pressed) {
+    St_key_info key = pressed;  // a copy: what the handlers do may deliver other keys
+    if (!additional->on_key(key) && !window_key(key) && !additional->on_char(key)) window_char(key);
+    pb->invalidate();
 }
 
 bool C_Vistrel::on_key_up() {
@@ -53,6 +57,8 @@ bool C_Vistrel::window_key(const St_key_info& key) {
             } else if (!dir.empty()) {
                 enter_directory_view();
                 process_messages();
+            } else {
+                return_from_paste();
             }
             return true;
         case vk::ESCAPE: flash_and_close(); return true;
@@ -232,8 +238,7 @@ void C_Vistrel::on_mouse_up() {
         bool dragged = lmb_drag;
         lmb_drag = false;
         if (additional->cut_finish()) return;
-        if (!single && additional->clip_image->file_name.starts_with("<cut>"))
-            additional->clip_image = Ref<C_Image>();
+        if (!single && additional->clip_from_cut) additional->clip_image = Ref<C_Image>();
         if (!single && dragged && mouse_in_box().x >= 0.9 * pb->size('H')) {
             jump_scroll();
             return;
@@ -253,6 +258,8 @@ void C_Vistrel::on_mouse_up() {
             }
         } else if (!dir.empty()) {
             enter_directory_view();
+        } else {
+            return_from_paste();
         }
         return;
     }

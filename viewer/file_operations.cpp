@@ -29,11 +29,6 @@ constexpr const char* kSaveExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".bm
 // Auto-save numbers stay within what the program has always written.
 constexpr int64_t kLastAutoNumber = 2147483646;
 
-// "<clipboard>" and "<cut>" stand for images that have no file.
-bool is_pseudo_name(const Str& name) {
-    return name.index_of("<") >= 0;
-}
-
 // The name without directory and extension: what the save dialog proposes.
 Str bare_name(const Str& path) {
     std::string name = File_path::file_name_of(path).text();
@@ -98,18 +93,24 @@ void C_Additional_collage::paste_image() {
         return;
     }
     Ref<C_Vistrel> w = window.lock();
+    // The directory shown is where leaving the picture returns to; a paste over a pasted picture
+    // keeps the directory of the first.
+    if (!w->dir.empty() || clip_image.is_none()) pasted_over = w->dir;
     // A pasted image belongs to no directory: the list goes, the image stays.
     w->forget_list();
     w->dir = Str();
     w->scan_dir = Str();
-    take_clip_image(bitmap, kClipboardName);
+    take_clip_image(bitmap, kClipboardName, clip_kind::PASTED);
 }
 
-void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const Str& pseudo_name) {
+void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const Str& name,
+                                           clip_kind kind) {
     Ref<C_Vistrel> w = window.lock();
     if (clip_image.is_none()) clip_image = C_Image::create();
     C_Image& c = *clip_image;
-    c.file_name = pseudo_name;
+    c.file_name = name;
+    c.in_memory = kind != clip_kind::AUTO_SAVED;
+    clip_from_cut = kind == clip_kind::CUT;
     take_unfiled_picture(c, bitmap);
     c.gif = Ref<C_Gif>();
     c.thumb = Ref<C_Bitmap>();
@@ -121,7 +122,7 @@ void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const St
     c.flip_x = c.flip_y = c.inverted = false;
     c.applied_rotation = 0;
     c.applied_flip_x = c.applied_flip_y = c.applied_inverted = false;
-    w->cur_file = pseudo_name;
+    w->cur_file = name;
     w->single = true;
     w->stop_auto_scroll();
     w->start_gif_timer(clip_image);  // stops an animation that was playing
@@ -130,8 +131,9 @@ void C_Additional_collage::take_clip_image(const Ref<C_Bitmap>& bitmap, const St
 }
 
 void C_Additional_collage::copy_file() {
-    Str name = window.lock()->cur_file;
-    if (is_pseudo_name(name) || !File_path::file_exists(name)) return;
+    Ref<C_Vistrel> w = window.lock();
+    Str name = w->cur_file;
+    if (w->get_current_image()->in_memory || !File_path::file_exists(name)) return;
     native::clipboard_set_files(DynAStr{name}, native::file_drop_op::COPY);
 }
 
@@ -170,14 +172,14 @@ bool C_Additional_collage::cut_finish() {
     if (part.is_none()) return true;
 
     C_Bmp::put_to_clipboard(part);
-    if (!is_pseudo_name(e->file_name)) cut_source = e->file_name;
+    if (!e->in_memory) cut_source = e->file_name;
     // The image is taken back from the clipboard, so what is shown is what another program
     // would paste.
     Ref<C_Bitmap> pasted = C_Bmp::get_from_clipboard();
     if (pasted.is_none() || pasted->empty()) {
         tell(*this, tr(Txt::Additional_collage_Paste_failed));
     } else {
-        take_clip_image(pasted, kCutName);  // the directory and its list stay
+        take_clip_image(pasted, kCutName, clip_kind::CUT);  // the directory and its list stay
     }
     return true;
 }
@@ -248,8 +250,8 @@ void C_Additional_collage::prepare_save_dialog() {
         save_dialog->filter = save_filter(&first);
         save_dialog->default_extension = first;
     }
-    Str proposed = !is_pseudo_name(w->cur_file) && File_path::file_exists(w->cur_file) ? w->cur_file
-                                                                                       : cut_source;
+    bool own_file = !w->get_current_image()->in_memory && File_path::file_exists(w->cur_file);
+    Str proposed = own_file ? w->cur_file : cut_source;
     // The name is proposed whole, with the type it would be written as: the file's own when it
     // can be written, else the first on offer. A bare name would hide that the file exists.
     DynAStr offered = save_extensions();
@@ -300,6 +302,7 @@ bool C_Additional_collage::save_as() {
     // The saved clipboard image is a file now: show it in its directory.
     clip_image = Ref<C_Image>();
     e->file_name = chosen;
+    e->in_memory = false;
     e->width = e->height = 0;
     read_file_details(*e);  // a reused clipboard entry still holds the last file's details
     probe_image(*e, 1, 1);
@@ -370,11 +373,11 @@ bool C_Additional_collage::auto_step() {
     if (bitmap.is_none() || bitmap->empty()) return false;
     // Numbered on from the current file; a pasted image has no file name, so then from the
     // last file saved (the one chosen when auto save began, or the last numbered one).
-    Str name = next_auto_name(is_pseudo_name(w->cur_file) ? last_saved : w->cur_file);
+    Str name = next_auto_name(w->get_current_image()->in_memory ? last_saved : w->cur_file);
     // Cleared first, so that the same picture is never saved twice.
     native::clipboard_set_text(Str());
     if (!name.empty()) {
-        take_clip_image(bitmap, name);
+        take_clip_image(bitmap, name, clip_kind::AUTO_SAVED);
         if (save_image(*clip_image, w, name, 0)) {
             last_saved = name;
             return true;
@@ -390,7 +393,7 @@ void C_Additional_collage::delete_current() {
     Ref<C_Vistrel> w = window.lock();
     Ref<C_Image> e = w->get_current_image();
     if (e.is_none()) return;
-    if (is_pseudo_name(e->file_name)) {
+    if (e->in_memory) {
         // A pasted or cut image has no file: dropping it returns to where the cut came from.
         clip_image = Ref<C_Image>();
         int64_t source = cut_source.empty() ? -1 : w->find_entry(cut_source);
@@ -409,8 +412,9 @@ void C_Additional_collage::delete_current() {
 void C_Additional_collage::explore() {
     Ref<C_Vistrel> w = window.lock();
     Ref<C_Image> e = w->get_current_image();
+    // A picture without a file has nothing to select: its directory opens alone.
     native::File_manager_target target =
-        native::file_manager_target(e.is_none() ? Str() : e->file_name, w->dir);
+        native::file_manager_target(e.is_none() || e->in_memory ? Str() : e->file_name, w->dir);
     native::show_in_file_manager(target.directory, target.file);
 }
 

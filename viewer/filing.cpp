@@ -41,7 +41,7 @@ bool C_Vistrel::move_window_visible() const {
 Ref<C_Image> C_Vistrel::current_entry() {
     Ref<C_Image> e = get_current_image();
     // A pasted or cut picture has no file to move.
-    if (e.is_none() || e->file_name.index_of("<") >= 0) return Ref<C_Image>();
+    if (e.is_none() || e->in_memory) return Ref<C_Image>();
     return e;
 }
 
@@ -104,6 +104,8 @@ void C_Vistrel::show_instead(const Ref<C_Image>& next) {
         prepare_for_view(*next);  // the listing's entries are not decoded yet
         show_image(next);
     }
+    // The last picture went: the window is empty, and its caption no longer names the picture.
+    if (single && next.is_none() && images.empty()) show_empty_caption();
     start_gif_timer(next);  // plays the GIF shown next, stops the one that went
     pb->invalidate();
 }

@@ -101,7 +101,8 @@ Str C_Additional_collage::single_menu() {
     if (!w->cur_file.empty()) m += item("SAVAS", Txt::Additional_collage_Save_as, "Ctrl+S | F2");
     // Offered for a pasted image, and kept while on (each save makes its file the current one),
     // so that it can be switched off.
-    if (w->cur_file == "<clipboard>" || auto_save)
+    bool pasted = clip_image->in_memory && !clip_from_cut;
+    if (pasted || auto_save)
         m += item("SAVAUTO", Txt::Additional_collage_Auto_save, "", checked_if(auto_save));
     if (!w->get_current_image().is_none()) {
         m += sep;
@@ -217,11 +218,21 @@ bool C_Vistrel::window_command(const Str& key) {
 }
 
 void C_Vistrel::refresh() {
-    if (dir.empty()) return;
+    if (dir.empty()) {
+        return_from_paste();
+        return;
+    }
     // Clearing dir first makes open_directory list it afresh instead of keeping the list.
     Str remembered = dir;
     dir = Str();
     open_directory(remembered);
+}
+
+bool C_Vistrel::return_from_paste() {
+    const Ref<C_Image>& pasted = additional->clip_image;
+    if (!dir.empty() || !pasted->in_memory || additional->pasted_over.empty()) return false;
+    open_directory(additional->pasted_over);
+    return true;
 }
 
 void C_Additional_collage::command(const Str& key) {

@@ -119,8 +119,7 @@ void C_Vistrel::fitted_box(const C_Image& entry, int64_t& box_width, int64_t& bo
 }
 
 void C_Vistrel::prepare_for_view(C_Image& entry) {
-    if (entry.is_none() || (entry.file_name.view().find('<') != std::string_view::npos))
-        return;  // pasted: in memory already
+    if (entry.is_none() || entry.in_memory) return;  // pasted or cut: there is no file to read
     // The header's size chooses the scale of the decode; it is one small read.
     if (entry.width <= 0 && entry.height <= 0 && !entry.needs_full_load) {
         Image_size size = probe_file(entry.file_name);
@@ -155,8 +154,7 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
     Ref<C_Image> entry = get_current_image();
     if (entry.is_none()) return;
     double u = view_width_px(), h = view_height_px();
-    bool in_memory = entry->file_name.view().find('<') != std::string_view::npos;
-    if (entry->bitmap.is_none() && entry->gif.is_none() && !in_memory) {
+    if (entry->bitmap.is_none() && entry->gif.is_none() && !entry->in_memory) {
         // Without the whole image the native size places the picture and the fitted decode
         // (or, until it arrives, a stand-in) fills the place; 1:1 and zoom ask for the whole.
         prepare_for_view(*entry);
@@ -185,7 +183,7 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
     single_view.drawn_at(r);
     draw_scaled(canvas, b, r, u, h);
     entry->paint_mark = last_paint;
-    if (!in_memory) want_neighbours(entry);
+    if (!entry->in_memory) want_neighbours(entry);
 }
 
 void C_Vistrel::zoom_step(double x) {

@@ -99,7 +99,7 @@ void C_Vistrel::after_init() {
     take_monitor_profile();  // before the first decode
     if (native::argument_count() > 1) open_from_arguments();
     additional->load_settings();
-    if (caption.empty()) additional->set_caption(base_caption + kNotice);
+    if (caption.empty()) show_empty_caption();
     set_colors(0xFF000000, 0xFFFFFF);
     restore_placement();
     placement_loading = false;
@@ -190,7 +190,8 @@ void C_Vistrel::open_list(const DynAStr& paths) {
 
 void C_Vistrel::open_file(const Str& path) {
     Str d = File_path::without_trailing_separator(File_path::directory_of(path));
-    if (d != dir || dir.empty() || (images.count() == 1 && cur_file.starts_with("<clip"))) {
+    bool pasted = additional->clip_image->in_memory && !additional->clip_from_cut;
+    if (d != dir || dir.empty() || (images.count() == 1 && pasted)) {
         dir = d;
         scan_dir = d;
         forget_list();  // the new directory is listed afresh on the tick
@@ -397,6 +398,10 @@ void C_Vistrel::refresh_caption_directory() {
     const Str& shown = caption_dir.empty() ? dir : caption_dir;
     additional->set_caption(
         directory_caption(base_caption, shown, tr(Txt::Vistrel_files), images.count()));
+}
+
+void C_Vistrel::show_empty_caption() {
+    additional->set_caption(base_caption + kNotice);
 }
 
 void C_Vistrel::save_placement() {

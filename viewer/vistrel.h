@@ -110,6 +110,8 @@ public:
     // The pasted or cut image while there is one, else the entry of cur_file (or none).
     Ref<C_Image> get_current_image();
     void refresh_caption_directory();
+    // The caption of the window with nothing to show.
+    void show_empty_caption();
     // Lists the directory on the listing thread (`force`: afresh, else unless one runs or has
     // ended for it) and merges what it has handed over so far.
     void scan_directory(bool force);
@@ -139,6 +141,9 @@ public:
     int64_t memory_budget() const { return memory_budget_; }
     // Lists the directory afresh (F5).
     void refresh();
+    // Leaving a pasted picture (Enter, a click, F5) shows the directory the window showed before
+    // the paste; false when there is none to go back to.
+    bool return_from_paste();
 
     void save_placement();
     void restore_placement();
@@ -288,6 +293,9 @@ public:
 
     // --- keys, mouse and menus (commands.cpp, menus.cpp) ---------------------------------------
     bool on_key_down() override;
+    // A key pressed in this window, or in the move-to window that passes on what it does not use:
+    // the companion's handler, the window's, then the character handlers; then a repaint.
+    void take_key(const St_key_info& key) override;
     bool on_key_up() override;
     void on_mouse_down() override;
     void on_mouse_move() override;

@@ -26,6 +26,7 @@ public:
     Str dir;
     int refreshed = 0;
     Str brought_back;
+    std::vector<int64_t> keys_taken;  // the keys the move window passed on
 
     Ref<C_Image> current_entry() override { return list.get(current); }
     Str current_directory() override { return dir; }
@@ -38,6 +39,7 @@ public:
         ++refreshed;
         brought_back = file;
     }
+    void take_key(const St_key_info& key) override { keys_taken.push_back(key.key); }
 };
 
 // A PNG of one colour.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dialogs/host_form.h"
 #include "dialogs/move_to_dirs.h"
@@ -80,6 +81,22 @@ TEST_F(Move_window, DigitsFileTheCurrentPictureAndTheNextOneFollows) {
     EXPECT_TRUE(fs::exists(dir.path("two/c.png")));
     EXPECT_EQ(file_name_of_current(), Str(dir.path("src/b.png")));  // the new last one
     EXPECT_EQ(window->history.count(), 2);
+}
+
+TEST_F(Move_window, KeysItHasNoUseForGoToTheMainWindow) {
+    assign(1, "one");
+    for (int64_t code : {vk::DOWN, vk::UP, vk::SPACE, vk::RETURN, int64_t{'Z'}, int64_t{'X'}})
+        press_key(window, code);
+    EXPECT_EQ(host->keys_taken,
+              (std::vector<int64_t>{vk::DOWN, vk::UP, vk::SPACE, vk::RETURN, 'Z', 'X'}));
+    // Its own keys stay here, and Escape does not end the program from a tool window.
+    host->keys_taken.clear();
+    press_key(window, '1');
+    press_key(window, vk::BACK);
+    press_key(window, vk::ESCAPE);
+    EXPECT_TRUE(host->keys_taken.empty());
+    EXPECT_TRUE(fs::exists(dir.path("src/a.png")));  // moved and brought back
+    EXPECT_EQ(host->refreshed, 1);
 }
 
 TEST_F(Move_window, BackspaceUndoesThreeMovesNewestFirst) {

@@ -130,6 +130,25 @@ TEST_F(Desktop_test, SecondLaunchOpensItsFileInTheRunningWindow) {
     EXPECT_EQ(first.errors(), "");
 }
 
+TEST_F(Desktop_test, AWindowDestroyedFromOutsideEndsTheProgramAndTheNextLaunchShowsItsOwn) {
+    Session_bus bus;
+    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon on this machine";
+    Program first(x(), {file("x/one.png")}, bus.env());
+    Window w = first.wait_window("one.png");
+    ASSERT_NE(w, 0u);
+    // Another client destroys the window, as "xdotool windowclose" does.
+    x().destroy_window(w);
+    EXPECT_EQ(first.wait_exit(), 0);
+    EXPECT_EQ(first.errors(), "");
+
+    // Nothing is left to take the files: the next launch opens them in a window of its own.
+    Program second(x(), {file("y/two.png")}, bus.env());
+    Window w2 = second.wait_window("two.png");
+    ASSERT_NE(w2, 0u) << second.errors();
+    EXPECT_EQ(second.quit_by_escape(w2), 0);
+    EXPECT_EQ(second.errors(), "");
+}
+
 // The PNG's own width and height (IHDR), or 0 × 0.
 std::pair<int, int> png_size(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

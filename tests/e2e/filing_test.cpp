@@ -116,6 +116,41 @@ TEST_F(Filing_e2e, DigitsFileIntoTheFoldersAndBackspaceBringsThemBack) {
     EXPECT_EQ(program.errors(), "");
 }
 
+TEST_F(Filing_e2e, TheMoveToWindowStepsThroughThePicturesItFiles) {
+    std::string settings = "[Move_to_dirs]\n1=s:" + base +
+                           "/one\n[Move to dir]\nLeft=s:700\nTop=s:0\nWidth=s:250\nHeight=s:400\n";
+    Program program(x, {base + "/a.png"}, {}, {{kSettings, settings}});
+    Window w = program.wait_window("a.png");
+    ASSERT_NE(w, 0u);
+    Window moves = open_move_window(program, w);
+    ASSERT_NE(moves, 0u);
+    auto press_in_moves = [&](const char* key) {
+        x.focus(moves);
+        x.press_key(x.key_code(key));
+    };
+    auto shows = [&](const char* name) {
+        return wait_until([&] { return x.title(w).find(name) != std::string::npos; });
+    };
+    // The folder is listed in the background: Down steps once the list holds the next picture.
+    ASSERT_TRUE(wait_until([&] {
+        press_in_moves("Down");
+        return wait_until([&] { return x.title(w).find("b.png") != std::string::npos; },
+                          std::chrono::milliseconds(500));
+    })) << x.title(w);
+    EXPECT_TRUE(wait_until([&] { return shows_colour(w, kPictures[1].color); }));
+    // The digit files the picture stepped to, not the one shown first.
+    press_in_moves("1");
+    EXPECT_TRUE(wait_until([&] { return exists("one/b.png"); }));
+    EXPECT_TRUE(exists("a.png"));
+    EXPECT_TRUE(shows("c.png")) << x.title(w);
+    press_in_moves("z");
+    EXPECT_TRUE(shows("a.png")) << x.title(w);
+    press_in_moves("x");
+    EXPECT_TRUE(shows("c.png")) << x.title(w);
+    EXPECT_EQ(program.quit_by_escape(w), 0);
+    EXPECT_EQ(program.errors(), "");
+}
+
 TEST_F(Filing_e2e, AFolderChosenInTheChooserIsThereAfterARestart) {
     std::string settings;
     {

@@ -250,6 +250,71 @@ TEST_F(Program_test, PicturesKeepTheirShareAndPixelsAtEveryScale) {
     }
 }
 
+// A picture pasted over a folder is left with Enter, a click or F5, and each shows the folder
+// again.
+TEST_F(Program_test, LeavingAPastedPictureShowsTheFolderAgain) {
+    Program program(x(), {file("b.png")});
+    Window w = program.wait_window("b.png");
+    ASSERT_NE(w, 0u) << program.errors();
+    settled_shot(w);
+    // The folder's caption: its path and the number of its files.
+    auto shows_folder = [&] {
+        return wait_until([&] {
+            std::string t = x().title(w);
+            return t.find("[files:3]") != std::string::npos;
+        });
+    };
+    x().focus(w);
+    x().press_key_holding(x().key_code("Control_L"), x().key_code("c"));  // the program's own
+    const std::function<void()> leave[] = {
+        [&] { x().press_key(x().key_code("Return")); },
+        [&] {
+            x().move_pointer(w, 200, 150);
+            x().button(1, true);
+            x().button(1, false);
+        },
+        [&] { x().press_key(x().key_code("F5")); },
+    };
+    for (const auto& way : leave) {
+        x().focus(w);
+        x().press_key_holding(x().key_code("Control_L"), x().key_code("v"));
+        ASSERT_TRUE(wait_until([&] { return shows(w, "<clipboard>"); })) << x().title(w);
+        way();
+        EXPECT_TRUE(shows_folder()) << x().title(w);
+    }
+    quit(program, w);
+}
+
+// A size stored at scale 1 that would not fit the screen at scale 2 is fitted into it, and the
+// window stays whole on the screen.
+TEST_F(Program_test, AStoredSizeTooLargeForTheScreenIsFittedIntoIt) {
+    std::string settings;
+    {
+        Program first(x(), {file("b.png")});
+        Window w = first.wait_window("b.png");
+        ASSERT_NE(w, 0u) << first.errors();
+        x().move_resize(w, 40, 30, 1200, 750);
+        ASSERT_TRUE(wait_until([&] {
+            X_server::Geometry g = x().geometry(w);
+            return g.width == 1200 && g.height == 750;
+        }));
+        quit(first, w);
+        settings = first.file("config/quovex/Vistrel.conf");
+    }
+    ASSERT_NE(settings.find("CWidth"), std::string::npos) << settings;
+    Program second(x(), {file("b.png")}, {{"QT_SCALE_FACTOR", "2"}},
+                   {{"config/quovex/Vistrel.conf", settings}});
+    Window w = second.wait_window("b.png");
+    ASSERT_NE(w, 0u) << second.errors();
+    settled_shot(w);
+    X_server::Geometry g = x().geometry(w), screen = x().screen();
+    EXPECT_GE(g.x, 0);
+    EXPECT_GE(g.y, 0);
+    EXPECT_LE(g.x + g.width, screen.width) << g.width << "x" << g.height << "+" << g.x;
+    EXPECT_LE(g.y + g.height, screen.height) << g.width << "x" << g.height << "+" << g.y;
+    quit(second, w);
+}
+
 // A stored order is the order DOWN steps in from the first listing on: by size, smallest first,
 // whatever the names say.
 TEST_F(Program_test, StoredOrderIsTheSteppingOrder) {

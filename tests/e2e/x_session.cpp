@@ -124,9 +124,9 @@ X_server::X_server() {
         return;
     }
     for (const char* key :
-         {"a",      "q",    "w",         "x",     "z",      "i",       "1",         "2",
-          "Escape", "Down", "Up",        "Right", "Return", "Shift_L", "Control_L", "F11",
-          "F6",     "F7",   "BackSpace", "3",     "p",      "s",       "Tab",       "space"})
+         {"a",         "q",  "w",     "x",      "z",       "i",         "1",   "2",  "Escape",
+          "Down",      "Up", "Right", "Return", "Shift_L", "Control_L", "F11", "F6", "F7",
+          "BackSpace", "3",  "p",     "s",      "Tab",     "space",     "c",   "v",  "F5"})
         us_codes_[key] = XKeysymToKeycode(display_, XStringToKeysym(key));
 }
 
@@ -290,6 +290,31 @@ void X_server::request_close(Window w) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, w, False, NoEventMask, &e);
     sync();
+}
+
+void X_server::destroy_window(Window w) {
+    XDestroyWindow(display_, w);
+    sync();
+}
+
+X_server::Geometry X_server::geometry(Window w) const {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, w, &a)) return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+void X_server::move_resize(Window w, int x, int y, int width, int height) {
+    XMoveResizeWindow(display_, w, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    sync();
+}
+
+X_server::Geometry X_server::screen() const {
+    int number = DefaultScreen(display_);
+    return {0, 0, DisplayWidth(display_, number), DisplayHeight(display_, number)};
 }
 
 void X_server::sync() {

@@ -75,6 +75,17 @@ public:
     void button(unsigned number, bool down);
     // The close request a window manager's close button sends (WM_DELETE_WINDOW).
     void request_close(Window w);
+    // Destroys the window from this connection, as another client may ("xdotool windowclose").
+    void destroy_window(Window w);
+    // Where the window is on the screen and its size, in device pixels.
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Geometry geometry(Window w) const;
+    // Places and sizes the window as a window manager would on the user's request.
+    void move_resize(Window w, int x, int y, int width, int height);
+    // The size of the screen, in device pixels.
+    Geometry screen() const;
     void sync();
 
 private:

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(ControlFillCases, ControlFill,
 // ------------------------------------------------------------------------
 
 class FormPosition : public testing::Test {
-  protected:
+protected:
     test_support::Temp_dir dir;
     test_support::Scoped_env config_home{"XDG_CONFIG_HOME", dir.path()};
     native::Screen_rect work = native::work_area(0);
@@ -229,6 +229,28 @@ TEST_F(FormPosition, RestoreWithEmptyFlagsRestoresSizeAndPlace) {
     EXPECT_NEAR(form->top(), work.y + 30, one_pixel());
 }
 
+TEST_F(FormPosition, APlacementLargerThanTheScreenIsFittedIntoTheWorkArea) {
+    // As a size stored at scale 1 reads at scale 2: twice the work area, placed inside it.
+    auto config = store();
+    config->write_real("Width", work.width * 2);
+    config->write_real("Height", work.height * 2);
+    config->write_real("CWidth", work.width * 2);
+    config->write_real("CHeight", work.height * 2);
+    config->write_real("Left", work.x + 40);
+    config->write_real("Top", work.y + 30);
+    auto form = make_form([](Built_form&) {});
+    form->restore_position("FormTest", "Place", "");
+    EXPECT_LE(form->width(), work.width + one_pixel());
+    EXPECT_LE(form->height(), work.height + one_pixel());
+    EXPECT_GE(form->left(), work.x - one_pixel());
+    EXPECT_GE(form->top(), work.y - one_pixel());
+    EXPECT_LE(form->left() + form->width(), work.x + work.width + one_pixel());
+    EXPECT_LE(form->top() + form->height(), work.y + work.height + one_pixel());
+    // It is as large as the work area lets it be.
+    EXPECT_NEAR(form->width(), work.width, one_pixel());
+    EXPECT_NEAR(form->height(), work.height, one_pixel());
+}
+
 struct Restore_case {
     const char* flags;
     bool left, top, width, height;  // which of them take the stored value
@@ -285,8 +307,10 @@ TEST(FormPlacement, KeepOnScreenMovesOnlyAsFarAsNeeded) {
     struct Case {
         rect form;
         point want;
-    } cases[] = {{{100, 100, 300, 200}, {100, 100}},  {{-50, -20, 300, 200}, {0, 0}},
-                 {{900, 600, 300, 200}, {700, 500}},  {{10, 10, 1200, 900}, {0, 0}}};
+    } cases[] = {{{100, 100, 300, 200}, {100, 100}},
+                 {{-50, -20, 300, 200}, {0, 0}},
+                 {{900, 600, 300, 200}, {700, 500}},
+                 {{10, 10, 1200, 900}, {0, 0}}};
     for (const auto& c : cases)
         EXPECT_EQ(place_in_area(positioning::KEEP_ON_SCREEN, c.form, area), c.want) << c.form.x;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "formats/bmp.h"
@@ -238,6 +239,52 @@ TEST_F(FileOps, PasteShowsTheClipboardImageAloneAndSavingGivesItAFile) {
     EXPECT_EQ(window->cur_file, Str(target));
     EXPECT_EQ(window->dir, Str(dir.path("saved")));
     EXPECT_EQ(window->scan_dir, window->dir);
+}
+
+TEST_F(FileOps, LeavingAPastedPictureShowsTheFolderShownBeforeThePaste) {
+    if (!clipboard_works()) GTEST_SKIP() << "no clipboard on this platform";
+    std::vector<std::string> paths = {png("in/a.png", 12, 8), png("in/b.png", 12, 8)};
+    struct Way {
+        const char* what;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Enter", [&] { key(vk::RETURN); }},
+        {"a click",
+         [&] {
+             mouse(event::MOUSE_DOWN, 100, 100, button::LMB);
+             mouse(event::MOUSE_UP, 100, 100, button::LMB);
+         }},
+        {"F5", [&] { key(vk::F1 + 4); }},
+    };
+    open_list(paths, 0);
+    for (const auto& way : ways) {
+        C_Bmp::put_to_clipboard(C_Bitmap::new_bitmap(32, 7, 5));
+        key('V', false, true);
+        ASSERT_TRUE(window->get_current_image()->in_memory) << way.what;
+        ASSERT_TRUE(window->single) << way.what;
+        way.leave();
+        EXPECT_EQ(window->dir, Str(dir.path("in"))) << way.what;
+        EXPECT_FALSE(window->single) << way.what;
+        EXPECT_TRUE(ac->clip_image.is_none()) << way.what;
+        EXPECT_TRUE(tick_until([&] { return window->images.count() == 2; })) << way.what;
+    }
+}
+
+TEST_F(FileOps, ANameWithALessThanSignIsAFileLikeAnyOther) {
+    std::vector<std::string> paths = {png("p/a<1>.png", 40, 30), png("p/b.png", 3, 3)};
+    open_list(paths, 0);
+    settle();
+    Ref<C_Image> shown = window->get_current_image();
+    EXPECT_FALSE(shown->in_memory);
+    EXPECT_TRUE(shown->decoded());
+    EXPECT_EQ(shown->width, 40);
+    EXPECT_NE(ac->caption.view().find("a<1>.png 40x30"), std::string_view::npos)
+        << ac->caption.text();
+    EXPECT_FALSE(window->current_entry().is_none());  // what F6 files
+    key(vk::DELETE_KEY);
+    EXPECT_FALSE(std::filesystem::exists(paths[0]));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("data/Trash/files/a<1>.png")));
+    EXPECT_EQ(window->cur_file, Str(paths[1]));
 }
 
 TEST_F(FileOps, PasteWithoutAPictureFails) {
@@ -537,7 +584,7 @@ TEST_F(FileOps, ExploreShowsTheFileOrElseTheDirectory) {
         const char* shown_file;
     } cases[] = {
         {"/pics/2024/a.png", "/other", "/pics/2024", "/pics/2024/a.png"},
-        {"<clipboard>", "/pics/", "/pics", ""},
+        {"/pics/a<1>.png", "/other", "/pics", "/pics/a<1>.png"},  // a file, whatever its name
         {"", "/pics", "/pics", ""},
         {"/a.png", "", "/", "/a.png"},
     };

@@ -91,6 +91,58 @@ TEST_F(Filing, BackspaceUndoesThreeMovesNewestFirst) {
     ASSERT_TRUE(tick_until([&] { return window->images.count() == 4; }));
 }
 
+TEST_F(Filing, KeysInTheMoveWindowStepAndViewAsInTheMainWindow) {
+    open_folder();
+    key(vk::F1 + 5);
+    assign(1, "one");
+    Ref<C_Move_to_dirs> moves = window->move_window;
+    auto press = [&](int64_t code) {
+        native::Simulated_input in;
+        set_key_from_virtual(in.key, code);
+        native::simulate_event(moves->native_id, event::KEY_DOWN, 0, in);
+        native::simulate_event(moves->native_id, event::KEY_UP, 0, in);
+    };
+    press(vk::DOWN);
+    EXPECT_EQ(window->cur_file, src("b.png"));
+    press('1');  // the picture stepped to is the one filed
+    EXPECT_TRUE(fs::exists(dir.path("one/b.png")));
+    EXPECT_TRUE(fs::exists(dir.path("src/a.png")));
+    EXPECT_EQ(window->cur_file, src("c.png"));
+    press('Z');
+    EXPECT_EQ(window->cur_file, src("a.png"));
+    press('X');
+    EXPECT_EQ(window->cur_file, src("c.png"));
+    press(vk::RETURN);
+    EXPECT_FALSE(window->single);
+}
+
+TEST_F(Filing, MovingTheOnlyPictureLeavesTheEmptyWindowsCaption) {
+    open_with({});
+    const Str empty_caption = ac->caption;
+    std::string only = png("src/a.png", 40, 30);
+    open(only);
+    ASSERT_TRUE(tick_until([&] { return window->names_dir == Str(dir.path("src")); }));
+    ASSERT_NE(ac->caption.view().find("a.png"), std::string_view::npos);
+    key(vk::F1 + 5);
+    assign(1, "one");
+    key('1');
+    EXPECT_TRUE(fs::exists(dir.path("one/a.png")));
+    EXPECT_TRUE(window->images.empty());
+    EXPECT_EQ(ac->caption, empty_caption);
+    EXPECT_EQ(native::window_caption(window->native_id), empty_caption);
+}
+
+TEST_F(Filing, APictureWithALessThanSignInItsNameIsFiled) {
+    for (const char* n : {"a<1>", "b"}) png(std::string("src/") + n + ".png", 40, 30);
+    open_with({dir.path("src/a<1>.png")});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
+    key(vk::F1 + 5);
+    assign(1, "one");
+    key('1');
+    EXPECT_TRUE(fs::exists(dir.path("one/a<1>.png")));
+    EXPECT_EQ(window->cur_file, src("b.png"));
+}
+
 TEST_F(Filing, TheNineDirectoriesAreFoundAgainAfterARestart) {
     open_folder();
     key(vk::F1 + 5);
