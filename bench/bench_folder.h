@@ -13,7 +13,8 @@ class Bench_folder {
 public:
     // `prefix` names the folder under the system's temporary directory.
     explicit Bench_folder(const std::string& prefix) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~Bench_folder() {

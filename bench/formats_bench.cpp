@@ -60,7 +60,8 @@ public:
 
 void BM_SortHundredThousandEntries(benchmark::State& state) {
     std::vector<std::string> names;
-    for (int i = 0; i < 100000; ++i) names.push_back("/photos/2026/IMG_" + std::to_string(1000000 + i) + ".JPG");
+    for (int i = 0; i < 100000; ++i)
+        names.push_back("/photos/2026/IMG_" + std::to_string(1000000 + i) + ".JPG");
     std::shuffle(names.begin(), names.end(), std::mt19937(42));
     auto sorter = C_Name_sorter::create();
     for (auto _ : state) {

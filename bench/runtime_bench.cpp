@@ -32,7 +32,8 @@ void BM_ReadTextLines(benchmark::State& state) {
     {
         std::ofstream out(name, std::ios::binary);
         out << "\xEF\xBB\xBF";
-        for (int64_t i = 0; i < state.range(0); ++i) out << "key_" << i << "=Some translated text\r\n";
+        for (int64_t i = 0; i < state.range(0); ++i)
+            out << "key_" << i << "=Some translated text\r\n";
     }
     for (auto _ : state) benchmark::DoNotOptimize(quovex::read_text_lines(name).count());
     state.SetItemsProcessed(state.iterations() * state.range(0));

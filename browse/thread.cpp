@@ -45,9 +45,13 @@ void C_Thread::stop() {
     if (shared_) shared_->stop_requested = true;
 }
 
-bool C_Thread::is_running() const { return shared_ && shared_->running; }
+bool C_Thread::is_running() const {
+    return shared_ && shared_->running;
+}
 
-bool C_Thread::is_finished() const { return shared_ && shared_->finished; }
+bool C_Thread::is_finished() const {
+    return shared_ && shared_->finished;
+}
 
 bool C_Thread::collect() const {
     if (!shared_ || !shared_->finished || !shared_->job) return false;

@@ -44,7 +44,9 @@ void C_Font::set_attr(font_attr attr, bool on) {
     }
 }
 
-bool C_Font::has_attr(font_attr attr) const { return (style_bits() >> static_cast<int>(attr)) & 1; }
+bool C_Font::has_attr(font_attr attr) const {
+    return (style_bits() >> static_cast<int>(attr)) & 1;
+}
 
 int64_t C_Font::style_bits() const {
     return (bold ? native::kFontBold : 0) | (italic ? native::kFontItalic : 0) |
@@ -58,7 +60,9 @@ void C_Canvas::init() {
     ppi = native::pixels_per_inch();
 }
 
-void C_Canvas::finalize() { close_painter(); }
+void C_Canvas::finalize() {
+    close_painter();
+}
 
 void C_Canvas::paint_on(const Ref<C_Bitmap>& surface) {
     close_painter();
@@ -225,7 +229,9 @@ void C_Canvas::multiply(const native::Pixel_transform& by) {
                   by.dx * m.m11 + by.dy * m.m21 + m.dx, by.dx * m.m12 + by.dy * m.m22 + m.dy};
 }
 
-void C_Canvas::reset_transform() { transform_ = {}; }
+void C_Canvas::reset_transform() {
+    transform_ = {};
+}
 
 void C_Canvas::translate(double dx, double dy) {
     multiply({1, 0, 0, 1, static_cast<double>(to_pixels(dx)), static_cast<double>(to_pixels(dy))});
@@ -237,7 +243,9 @@ void C_Canvas::rotate(double angle) {
     multiply({c, s, -s, c, 0, 0});
 }
 
-void C_Canvas::scale(double sx, double sy) { multiply({sx, 0, 0, sy, 0, 0}); }
+void C_Canvas::scale(double sx, double sy) {
+    multiply({sx, 0, 0, sy, 0, 0});
+}
 
 // ---- bitmaps --------------------------------------------------------------------------------
 

@@ -29,16 +29,28 @@ struct hsl {
 namespace C_Colors {
 
 // The canonical (sign-extended) form of a 32-bit 0xAABBGGRR value.
-constexpr int64_t from_bits(uint32_t abgr) { return static_cast<int32_t>(abgr); }
-constexpr uint32_t bits_of(int64_t color) { return static_cast<uint32_t>(color); }
+constexpr int64_t from_bits(uint32_t abgr) {
+    return static_cast<int32_t>(abgr);
+}
+constexpr uint32_t bits_of(int64_t color) {
+    return static_cast<uint32_t>(color);
+}
 
 constexpr int64_t from_rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
     return from_bits(uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16 | uint32_t{a} << 24);
 }
-constexpr uint8_t red(int64_t c) { return static_cast<uint8_t>(c); }
-constexpr uint8_t green(int64_t c) { return static_cast<uint8_t>(c >> 8); }
-constexpr uint8_t blue(int64_t c) { return static_cast<uint8_t>(c >> 16); }
-constexpr uint8_t alpha(int64_t c) { return static_cast<uint8_t>(c >> 24); }
+constexpr uint8_t red(int64_t c) {
+    return static_cast<uint8_t>(c);
+}
+constexpr uint8_t green(int64_t c) {
+    return static_cast<uint8_t>(c >> 8);
+}
+constexpr uint8_t blue(int64_t c) {
+    return static_cast<uint8_t>(c >> 16);
+}
+constexpr uint8_t alpha(int64_t c) {
+    return static_cast<uint8_t>(c >> 24);
+}
 
 constexpr int64_t BLACK = from_bits(0xFF000000);
 constexpr int64_t WHITE = from_bits(0xFFFFFFFF);

@@ -7,16 +7,11 @@ namespace quovex {
 
 int64_t layout_priority(layout kind) {
     switch (kind) {
-        case layout::TOP:
-            return 0;
-        case layout::LEFT:
-            return 1;
-        case layout::CENTER:
-            return 2;
-        case layout::RIGHT:
-            return 3;
-        case layout::BOTTOM:
-            return 4;
+        case layout::TOP: return 0;
+        case layout::LEFT: return 1;
+        case layout::CENTER: return 2;
+        case layout::RIGHT: return 3;
+        case layout::BOTTOM: return 4;
     }
     return 2;
 }
@@ -336,9 +331,7 @@ std::vector<i_rect> arrange_controls(controls_layout mode, const i_rect& area,
         case controls_layout::CONTROLS_TOP_TO_BOTTOM:
             arrange_list(area, controls, gap, rects);
             break;
-        case controls_layout::CONTROLS_VERTICAL_2:
-            arrange_pairs(area, controls, gap, rects);
-            break;
+        case controls_layout::CONTROLS_VERTICAL_2: arrange_pairs(area, controls, gap, rects); break;
         case controls_layout::CONTROLS_MANUAL:
             for (size_t i = 0; i < controls.size(); ++i) {
                 const Control_box& control = controls[i];
@@ -348,9 +341,7 @@ std::vector<i_rect> arrange_controls(controls_layout mode, const i_rect& area,
                                                  control.width, control.height};
             }
             break;
-        default:
-            arrange_rows(mode, area, controls, gap, rects);
-            break;
+        default: arrange_rows(mode, area, controls, gap, rects); break;
     }
     for (i_rect& rect : rects) {
         rect.width = non_negative(rect.width);

@@ -2,8 +2,8 @@
 
 #include "framework/heartbeat.h"
 #include "framework/screen.h"
-#include "runtime/texts.h"
 #include "runtime/localize_str.h"
+#include "runtime/texts.h"
 
 namespace quovex {
 
@@ -23,8 +23,9 @@ Str C_Dialog::show_modal(const Ref<C_Form>& owner_form) {
     if (!owner_form->active_dialog.is_none()) owner_form->active_dialog->close_with(Str());
     owner_form->active_dialog = Ref<C_Form>(this);
     if (center_on_owner) {
-        double x = width() < 0.75 * owner_form->width() ? owner_form->left() + (owner_form->width() - width()) / 2
-                                                         : owner_form->left() + 60;
+        double x = width() < 0.75 * owner_form->width()
+                       ? owner_form->left() + (owner_form->width() - width()) / 2
+                       : owner_form->left() + 60;
         double y = height() < 0.75 * owner_form->height()
                        ? owner_form->top() + (owner_form->height() - height()) / 2
                        : owner_form->top() + 60;
@@ -68,7 +69,9 @@ namespace {
 
 // The appearance settings (custom colours, minimum sizes, hint colours) are not set anywhere
 // in this program, so what remains common is the framework's own message box.
-void apply_common(C_Form& form) { form.own_message_boxes = true; }
+void apply_common(C_Form& form) {
+    form.own_message_boxes = true;
+}
 
 }  // namespace
 
@@ -111,6 +114,8 @@ void C_Message_box::init() {
     end_init();
 }
 
-void C_Message_box::on_click() { close_with(sender_name()); }
+void C_Message_box::on_click() {
+    close_with(sender_name());
+}
 
 }  // namespace quovex

@@ -63,8 +63,12 @@ void C_Form::close() {
     native::close_window(native_id);
 }
 
-void C_Form::show() { native::show_window(native_id); }
-void C_Form::hide() { native::hide_window(native_id); }
+void C_Form::show() {
+    native::show_window(native_id);
+}
+void C_Form::hide() {
+    native::hide_window(native_id);
+}
 
 void C_Form::on_shown() {
     layout_form();
@@ -130,11 +134,8 @@ bool C_Form::native_event(event kind, int64_t handle) {
             if (k.key == 27 && press(cancel_button)) return true;
             break;
         }
-        case event::RESIZE:
-            layout_form();
-            break;
-        case event::CLOSING:
-            return closing_query();
+        case event::RESIZE: layout_form(); break;
+        case event::CLOSING: return closing_query();
         case event::CLOSED: {
             deliver(event::CLOSED, control);
             native::destroy_window(native_id);
@@ -144,8 +145,7 @@ bool C_Form::native_event(event kind, int64_t handle) {
         case event::COMMAND:
             if (!accepts_command()) return false;
             break;
-        default:
-            break;
+        default: break;
     }
     return deliver(kind, control);
 }
@@ -253,8 +253,7 @@ bool C_Form::call_hook(event kind, bool deferred) {
             sender->on_control_mouse(kind);
             if (sender->handled) return true;
             break;
-        default:
-            break;
+        default: break;
     }
     switch (kind) {
         case event::CLICK: on_click(); break;
@@ -302,7 +301,9 @@ bool C_Form::call_hook(event kind, bool deferred) {
     return false;
 }
 
-Str C_Form::sender_name() const { return sender->name.empty() ? item_name : sender->name; }
+Str C_Form::sender_name() const {
+    return sender->name.empty() ? item_name : sender->name;
+}
 
 point C_Form::mouse_position() const {
     native::Point p = native::mouse_position(native_id);
@@ -390,7 +391,9 @@ rect C_Form::bounds() const {
     return {r.x, r.y, r.width, r.height};
 }
 
-void C_Form::set_bounds(const rect& r) { native::set_window_bounds(native_id, {r.x, r.y, r.width, r.height}); }
+void C_Form::set_bounds(const rect& r) {
+    native::set_window_bounds(native_id, {r.x, r.y, r.width, r.height});
+}
 
 void C_Form::set_width(double w) {
     saved_width = w;
@@ -424,8 +427,10 @@ point place_in_area(positioning how, const rect& form_rect, const rect& area) {
     } else if (how == positioning::KEEP_ON_SCREEN) {
         x = std::max(x, area.x);
         y = std::max(y, area.y);
-        if (x + form_rect.width > area.right()) x = std::max(area.x, area.right() - form_rect.width);
-        if (y + form_rect.height > area.bottom()) y = std::max(area.y, area.bottom() - form_rect.height);
+        if (x + form_rect.width > area.right())
+            x = std::max(area.x, area.right() - form_rect.width);
+        if (y + form_rect.height > area.bottom())
+            y = std::max(area.y, area.bottom() - form_rect.height);
     }
     return {x, y};
 }
@@ -463,7 +468,8 @@ void C_Form::resize_to(sizing how, double w, double h) {
                 desk = r;
             } else {
                 double l = std::min(desk.x, r.x), t = std::min(desk.y, r.y);
-                desk = {l, t, std::max(desk.right(), r.right()) - l, std::max(desk.bottom(), r.bottom()) - t};
+                desk = {l, t, std::max(desk.right(), r.right()) - l,
+                        std::max(desk.bottom(), r.bottom()) - t};
             }
         }
         w = std::min(w, desk.width);
@@ -525,7 +531,8 @@ bool C_Form::ask(const Str& text, bool default_yes) {
 void C_Form::popup_menu(const Str& menu_text) {
     if (!active_dialog.is_none()) return;
     auto v = menu_text.view();
-    if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 33; })) return;
+    if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 33; }))
+        return;
     screen.lock()->popup(Ref<C_Form>(this), menu_text);
 }
 

@@ -4,6 +4,8 @@
 
 namespace quovex {
 
-double distance(const point& p, const point& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+double distance(const point& p, const point& q) {
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
 
 }  // namespace quovex

@@ -22,11 +22,19 @@ struct rect {
     friend bool operator==(const rect&, const rect&) = default;
 };
 
-inline point make_point(double x, double y) { return {x, y}; }
-inline point zero_point() { return {}; }
-inline rect zero_rect() { return {}; }
+inline point make_point(double x, double y) {
+    return {x, y};
+}
+inline point zero_point() {
+    return {};
+}
+inline rect zero_rect() {
+    return {};
+}
 
-inline point offset_point(const point& p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
+inline point offset_point(const point& p, double dx, double dy) {
+    return {p.x + dx, p.y + dy};
+}
 inline rect offset_rect(const rect& r, double dx, double dy) {
     return {r.x + dx, r.y + dy, r.width, r.height};
 }

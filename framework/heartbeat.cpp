@@ -41,9 +41,15 @@ Heartbeat& beat() {
 
 }  // namespace
 
-void set_long_operation_window(Long_operation_window* window) { beat().window = window; }
-Long_operation_window* long_operation_window() { return beat().window; }
-void set_heartbeat_clock(Clock_ms clock) { beat().clock = clock ? clock : steady_ms; }
+void set_long_operation_window(Long_operation_window* window) {
+    beat().window = window;
+}
+Long_operation_window* long_operation_window() {
+    return beat().window;
+}
+void set_heartbeat_clock(Clock_ms clock) {
+    beat().clock = clock ? clock : steady_ms;
+}
 
 void long_operation_started(C_Form* form) {
     Heartbeat& b = beat();

@@ -63,7 +63,7 @@ Menu_entry parse_item(std::string_view line) {
 }
 
 class Menu_parser {
-  public:
+public:
     explicit Menu_parser(std::string_view text) : lines_(menu_lines(text)) {}
 
     Parsed_menu parse() {
@@ -73,7 +73,7 @@ class Menu_parser {
         return menu;
     }
 
-  private:
+private:
     // Appends the items up to the ")" that closes `into` (left unread) or the end of the text,
     // and returns how many it created.
     int64_t build(std::vector<Menu_entry>& into, DynAStr& names) {

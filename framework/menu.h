@@ -27,7 +27,7 @@ struct Parsed_menu {
 Parsed_menu parse_menu(const Str& text);
 
 class C_Menu {
-  public:
+public:
     // `name` up to its first ":" (so a name cannot split the line), ":", caption, line end.
     static Str menu_item(const Str& name, const Str& caption);
     // The line without its trailing blanks and line end, a tab and the shortcut label when

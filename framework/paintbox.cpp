@@ -25,16 +25,20 @@ int64_t C_Paintbox::points_to_device(double v) const {
     return static_cast<int64_t>(std::lround(v / 72.0 * native::pixels_per_inch()));
 }
 
-double C_Paintbox::device_to_points(double v) const { return native::pixels_to_points(v); }
+double C_Paintbox::device_to_points(double v) const {
+    return native::pixels_to_points(v);
+}
 
 double C_Paintbox::size(char axis) const {
-    int64_t px = axis == 'H' ? native::panel_width_px(native_id) : native::panel_height_px(native_id);
+    int64_t px =
+        axis == 'H' ? native::panel_width_px(native_id) : native::panel_height_px(native_id);
     return device_to_points(static_cast<double>(px));
 }
 
 double C_Paintbox::scroll_position(bool vertical) const {
     if (vertical ? !vertical_bar : !horizontal_bar) return vertical ? scroll_y : scroll_x;
-    return device_to_points(static_cast<double>(native::panel_scroll_position(native_id, vertical)));
+    return device_to_points(
+        static_cast<double>(native::panel_scroll_position(native_id, vertical)));
 }
 
 rect C_Paintbox::visible_area() const {
@@ -66,7 +70,8 @@ void C_Paintbox::paint_now() {
     // has exposed; the platform then shows the buffer as it is.
     Ref<C_Form> owner = form.lock();
     Ref<C_Control> self(this);
-    for (event stage : {event::BEFORE_PAINT, event::PAINT, event::AFTER_PAINT}) owner->deliver(stage, self);
+    for (event stage : {event::BEFORE_PAINT, event::PAINT, event::AFTER_PAINT})
+        owner->deliver(stage, self);
     native::update_panel(native_id, 0, 0, 0, 0);
 }
 
@@ -138,7 +143,8 @@ void C_Paintbox::before_paint() {
         return client <= have && have <= client * (100 + margin) / 100;
     };
     bool fresh = false;
-    if (!buffer.is_none() && !(fits(w, buffer->width(), margin_x) && fits(h, buffer->height(), margin_y)))
+    if (!buffer.is_none() &&
+        !(fits(w, buffer->width(), margin_x) && fits(h, buffer->height(), margin_y)))
         buffer = Ref<C_Bitmap>();
     if (buffer.is_none()) {
         buffer = C_Bitmap::new_bitmap(32, w * (100 + margin_x) / 100, h * (100 + margin_y) / 100);
@@ -186,7 +192,8 @@ void C_Paintbox::after_paint() {
     canvas = Ref<C_Canvas>();
     skip_invalidate = false;
     pending = rect();
-    native::set_panel_image(native_id, buffer->data(), buffer->width(), buffer->height(), buffer->stride());
+    native::set_panel_image(native_id, buffer->data(), buffer->width(), buffer->height(),
+                            buffer->stride());
 }
 
 Ref<C_Paintbox> new_paintbox(const Ref<C_Form>& form, const Str& name, const Str& options) {

@@ -10,6 +10,8 @@ int64_t system_color_value(system_color c) {
         static_cast<uint32_t>(native::system_color_rgb(static_cast<int>(c))));
 }
 
-int64_t C_Colors::system_color(quovex::system_color c) { return system_color_value(c); }
+int64_t C_Colors::system_color(quovex::system_color c) {
+    return system_color_value(c);
+}
 
 }  // namespace quovex

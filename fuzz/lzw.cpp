@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto f = fuzz::lzw_frame(data[0], data[1]);
     std::vector<uint8_t> out(static_cast<size_t>(C_Lzw::stride(f.bits, f.columns) * f.rows));
     auto lzw = std::make_unique<C_Lzw>();
-    lzw->decode(std::span<const uint8_t>(data + 2, size - 2), f.min_code_size, f.interlaced,
-                f.bits, f.width, f.height, out.data(), f.columns, f.rows);
+    lzw->decode(std::span<const uint8_t>(data + 2, size - 2), f.min_code_size, f.interlaced, f.bits,
+                f.width, f.height, out.data(), f.columns, f.rows);
     C_Lzw::max_pixels(static_cast<int64_t>(size - 2), f.min_code_size);
     return 0;
 }

@@ -17,8 +17,8 @@ void set_key_from_virtual(St_key_info& info, int64_t k) {
         int64_t code, alternative;
         const char* text;
     };
-    static constexpr Punctuation table[] = {{58, 186, ";"}, {60, 188, "<"}, {62, 190, ">"},
-                                            {63, 191, "/"}, {64, 192, "~"}, {91, 219, "["},
+    static constexpr Punctuation table[] = {{58, 186, ";"},  {60, 188, "<"}, {62, 190, ">"},
+                                            {63, 191, "/"},  {64, 192, "~"}, {91, 219, "["},
                                             {92, 220, "\\"}, {93, 221, "]"}, {94, 222, "'"}};
     for (const auto& p : table) {
         if (k == p.code || k == p.alternative) {

@@ -31,8 +31,8 @@ struct St_key_info {
 namespace vk {
 constexpr int64_t BACK = 8, TAB = 9, RETURN = 13, SHIFT = 16, CONTROL = 17, MENU = 18, PAUSE = 19,
                   CAPITAL = 20, ESCAPE = 27, SPACE = 32, PRIOR = 33, NEXT = 34, END = 35, HOME = 36,
-                  LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, INSERT = 45, DELETE_KEY = 46, LWIN = 91,
-                  NUMPAD0 = 96, MULTIPLY = 106, ADD = 107, SUBTRACT = 109, DECIMAL = 110,
+                  LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, INSERT = 45, DELETE_KEY = 46,
+                  LWIN = 91, NUMPAD0 = 96, MULTIPLY = 106, ADD = 107, SUBTRACT = 109, DECIMAL = 110,
                   DIVIDE = 111, F1 = 112, F12 = 123, NUMLOCK = 144, SCROLL = 145, OEM_1 = 186,
                   OEM_PLUS = 187, OEM_COMMA = 188, OEM_MINUS = 189, OEM_PERIOD = 190, OEM_2 = 191,
                   OEM_3 = 192, OEM_4 = 219, OEM_5 = 220, OEM_6 = 221, OEM_7 = 222;

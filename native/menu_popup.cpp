@@ -9,7 +9,8 @@ namespace quovex::native {
 int64_t popup_menu(int64_t window_handle, const std::vector<Menu_entry>& entries, int64_t x,
                    int64_t y) {
     // The position comes in device pixels.
-    return show_menu(entries, window_widget(window_handle), logical_from_device(x), logical_from_device(y));
+    return show_menu(entries, window_widget(window_handle), logical_from_device(x),
+                     logical_from_device(y));
 }
 
 }  // namespace quovex::native

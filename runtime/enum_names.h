@@ -48,9 +48,9 @@ std::optional<E> enum_from_name(std::string_view name) {
 
 }  // namespace quovex
 
-#define QUOVEX_ENUM(Name, ...)                                               \
-    enum class Name : int { __VA_ARGS__ };                                   \
-    inline const ::quovex::Enum_names& enum_names_of(Name) {                 \
-        static const ::quovex::Enum_names names(#Name, #__VA_ARGS__);        \
-        return names;                                                        \
+#define QUOVEX_ENUM(Name, ...)                                        \
+    enum class Name : int { __VA_ARGS__ };                            \
+    inline const ::quovex::Enum_names& enum_names_of(Name) {          \
+        static const ::quovex::Enum_names names(#Name, #__VA_ARGS__); \
+        return names;                                                 \
     }

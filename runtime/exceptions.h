@@ -35,7 +35,8 @@ class OutOfMemoryException : public Zant_Exception {
 
 class E_Limit_exceeded : public Zant_Exception {
 public:
-    E_Limit_exceeded(Str message, int64_t value) : Zant_Exception(std::move(message)), value_(value) {}
+    E_Limit_exceeded(Str message, int64_t value)
+        : Zant_Exception(std::move(message)), value_(value) {}
     int64_t value() const { return value_; }
 
 private:

@@ -30,7 +30,9 @@ constexpr std::array<Builtin_text, kTextCount> kBuiltin = {{
 #undef QUOVEX_TEXT
 }};
 
-bool is_header(const Str& line) { return line.starts_with("["); }
+bool is_header(const Str& line) {
+    return line.starts_with("[");
+}
 
 // Sections are compared by their header up to the first "]", so a header that was marked
 // obsolete still names its section.
@@ -142,9 +144,8 @@ bool update_translation(DynAStr& lines, const DynAStr& table, const Str& obsolet
             }
         } else if (current) {
             auto key = key_with_equals(clean);
-            bool known = std::any_of(current->rows.begin(), current->rows.end(), [&](int64_t row) {
-                return table.get(row).starts_with(key);
-            });
+            bool known = std::any_of(current->rows.begin(), current->rows.end(),
+                                     [&](int64_t row) { return table.get(row).starts_with(key); });
             if (!known) {
                 changed = true;
                 continue;
@@ -284,7 +285,8 @@ void Localize_str::update_other_files(const Str& written, const DynAStr& table) 
         Str lower = lower_ascii(entry.view());
         if (!lower.ends_with(".lng") || lower == written_lower) continue;
         DynAStr lines = read_text_lines(directory + entry);
-        if (update_translation(lines, table, obsolete_mark)) write_text_lines(directory + entry, lines);
+        if (update_translation(lines, table, obsolete_mark))
+            write_text_lines(directory + entry, lines);
     }
 }
 

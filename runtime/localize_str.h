@@ -61,6 +61,8 @@ private:
 };
 
 // The current text at position `t` of the running program's table.
-inline const Str& tr(Txt t) { return Localize_str::program().text(t); }
+inline const Str& tr(Txt t) {
+    return Localize_str::program().text(t);
+}
 
 }  // namespace quovex

@@ -10,7 +10,9 @@ namespace quovex {
 
 double real_div(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
-    if (b == 0) return a > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    if (b == 0)
+        return a > 0 ? std::numeric_limits<double>::infinity()
+                     : -std::numeric_limits<double>::infinity();
     return a / b;
 }
 
@@ -35,7 +37,9 @@ int64_t to_int(double x) {
     return static_cast<int64_t>(x);
 }
 
-double rint(double x) { return std::nearbyint(x); }
+double rint(double x) {
+    return std::nearbyint(x);
+}
 
 bool real_equal(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return false;

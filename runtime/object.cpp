@@ -23,7 +23,9 @@ struct Holder_pool {
 thread_local Holder_pool holder_pool;
 thread_local int32_t next_serial = 1;
 
-bool pinned(const Ref_holder* h) { return h->count < 0; }
+bool pinned(const Ref_holder* h) {
+    return h->count < 0;
+}
 
 }  // namespace
 
@@ -78,7 +80,9 @@ void release_weak(Ref_holder* h) {
 
 Zant_object::Zant_object() : holder_(detail::acquire_holder(this)), serial_(next_serial++) {}
 
-Zant_object::~Zant_object() { delete owned_; }
+Zant_object::~Zant_object() {
+    delete owned_;
+}
 
 void Zant_object::become_none() {
     is_none_ = true;
@@ -116,18 +120,26 @@ void Zant_object::become_scratch(Zant_object& shared) {
     scratch_list.objects.push_back(this);
 }
 
-Zant_object* Zant_object::new_scratch() const { return make_scratch<Zant_object>(none()); }
+Zant_object* Zant_object::new_scratch() const {
+    return make_scratch<Zant_object>(none());
+}
 
-void release_none_scratch() { scratch_list.release(); }
+void release_none_scratch() {
+    scratch_list.release();
+}
 
 Zant_object& Zant_object::none() {
     static Zant_object* const instance = make_none<Zant_object>();
     return *instance;
 }
 
-Zant_object& Zant_object::class_none() const { return none(); }
+Zant_object& Zant_object::class_none() const {
+    return none();
+}
 
-std::string Zant_object::class_name() const { return type_name(typeid(*this)); }
+std::string Zant_object::class_name() const {
+    return type_name(typeid(*this));
+}
 
 void Zant_object::own(const Ref<Zant_object>& child) {
     if (is_none_ || child.is_none()) return;

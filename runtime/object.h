@@ -107,8 +107,7 @@ public:
     Ref(const Ref& other) : h_(other.h_) { detail::retain(h_); }
     Ref(Ref&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : h_(other.holder()) {
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : h_(other.holder()) {
         detail::retain(h_);
     }
     ~Ref() { detail::release(h_); }
@@ -123,15 +122,14 @@ public:
     T& operator*() const { return *operator->(); }
 
     // The object itself or the shared NONE instance; for identity and reads.
-    T* get() const {
-        return h_ ? static_cast<T*>(h_->target) : &T::none();
-    }
+    T* get() const { return h_ ? static_cast<T*>(h_->target) : &T::none(); }
     bool is_none() const { return identity()->is_none(); }
     explicit operator bool() const { return !is_none(); }
 
     template <class U>
     bool operator==(const Ref<U>& other) const {
-        return static_cast<const Zant_object*>(get()) == static_cast<const Zant_object*>(other.get());
+        return static_cast<const Zant_object*>(get()) ==
+               static_cast<const Zant_object*>(other.get());
     }
 
     Ref_holder* holder() const { return h_; }

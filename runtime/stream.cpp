@@ -9,9 +9,15 @@ namespace quovex {
 
 namespace {
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u < 0xDC00; }
-bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u < 0xE000; }
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+bool is_high_surrogate(uint32_t u) {
+    return u >= 0xD800 && u < 0xDC00;
+}
+bool is_low_surrogate(uint32_t u) {
+    return u >= 0xDC00 && u < 0xE000;
+}
 
 // Characters in the sense of read_text: bytes that do not continue a UTF-8 sequence. Unlike a
 // fresh count of the whole text this adds up across pieces, so it can be kept incrementally.
@@ -47,17 +53,16 @@ void finish_units(uint16_t& high, std::string& out) {
 int unit_width(encoding e) {
     switch (e) {
         case encoding::UTF16:
-        case encoding::UTF16_BIG:
-            return 2;
+        case encoding::UTF16_BIG: return 2;
         case encoding::UTF32:
-        case encoding::UTF32_BIG:
-            return 4;
-        default:
-            return 1;
+        case encoding::UTF32_BIG: return 4;
+        default: return 1;
     }
 }
 
-bool big_endian(encoding e) { return e == encoding::UTF16_BIG || e == encoding::UTF32_BIG; }
+bool big_endian(encoding e) {
+    return e == encoding::UTF16_BIG || e == encoding::UTF32_BIG;
+}
 
 uint32_t unit_at(std::string_view raw, size_t at, int width, bool big) {
     uint32_t u = 0;
@@ -169,12 +174,9 @@ std::string encode_text(std::string_view text, encoding e) {
     switch (e) {
         case encoding::DEFAULT:
         case encoding::ASCII:
-        case encoding::UTF8:
-            return std::string(text);
-        case encoding::UTF7:
-            return encode_utf7(text);
-        default:
-            return encode_units(text, unit_width(e), big_endian(e));
+        case encoding::UTF8: return std::string(text);
+        case encoding::UTF7: return encode_utf7(text);
+        default: return encode_units(text, unit_width(e), big_endian(e));
     }
 }
 
@@ -244,7 +246,9 @@ void Utf7_decoder::decode(std::string_view raw, std::string& out) {
 
 // --- storage defaults ------------------------------------------------------------------------
 
-void C_Stream::set_position(int64_t, disp) { clear_pending(); }
+void C_Stream::set_position(int64_t, disp) {
+    clear_pending();
+}
 
 bool C_Stream::eof() const {
     return closed_ || (position() >= size() && pending_at_ >= pending_.size());
@@ -254,9 +258,13 @@ void C_Stream::close() {
     if (!is_none()) closed_ = true;
 }
 
-int64_t C_Stream::read_into(uint8_t*, int64_t) { return 0; }
+int64_t C_Stream::read_into(uint8_t*, int64_t) {
+    return 0;
+}
 
-int64_t C_Stream::write_bytes(const uint8_t*, int64_t) { return 0; }
+int64_t C_Stream::write_bytes(const uint8_t*, int64_t) {
+    return 0;
+}
 
 int64_t C_Stream::read_byte() {
     uint8_t b = 0;
@@ -461,14 +469,10 @@ Str C_Stream::read_text(int64_t n) {
     if (n < 1) return Str();
     switch (encoding_) {
         case encoding::DEFAULT:
-        case encoding::ASCII:
-            return Str(read_raw(n));
-        case encoding::UTF8:
-            return Str(read_utf8(n));
-        case encoding::UTF7:
-            return Str(read_utf7(n));
-        default:
-            break;
+        case encoding::ASCII: return Str(read_raw(n));
+        case encoding::UTF8: return Str(read_utf8(n));
+        case encoding::UTF7: return Str(read_utf7(n));
+        default: break;
     }
     int width = unit_width(encoding_);
     bool big = big_endian(encoding_);

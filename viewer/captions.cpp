@@ -8,15 +8,17 @@ namespace quovex {
 
 Str image_caption(const Str& base, const Str& path, int64_t width, int64_t height, double size) {
     Str size_part = size > 0 ? File_path::size_text(size) : Str();
-    return base + " - " + path + " " + Str(std::to_string(width)) + "x" + Str(std::to_string(height)) +
-           " " + size_part;
+    return base + " - " + path + " " + Str(std::to_string(width)) + "x" +
+           Str(std::to_string(height)) + " " + size_part;
 }
 
 Str directory_caption(const Str& base, const Str& dir, const Str& files_word, int64_t count) {
     return base + " - " + dir + " [" + files_word + ":" + Str(std::to_string(count)) + "]";
 }
 
-Str scanning_caption(const Str& base, const Str& dir) { return base + " - " + dir + " ... scanning"; }
+Str scanning_caption(const Str& base, const Str& dir) {
+    return base + " - " + dir + " ... scanning";
+}
 
 Str with_product_name(const Str& text, const Str& program_path) {
     Str file = File_path::file_name_of(program_path);
@@ -26,7 +28,8 @@ Str with_product_name(const Str& text, const Str& program_path) {
     Str product = name.char_at(0).upper() + name.substring(1, name.length() - 1);
     std::string out = text.text();
     const std::string word = "Quovex";
-    for (auto at = out.find(word); at != std::string::npos; at = out.find(word, at + product.text().size()))
+    for (auto at = out.find(word); at != std::string::npos;
+         at = out.find(word, at + product.text().size()))
         out.replace(at, word.size(), product.text());
     return Str(std::move(out));
 }

@@ -39,7 +39,8 @@ std::vector<Empty_line> empty_window_lines(const Str& version_label, const Str& 
         {platform, 14, text_color},
     };
     if (hint.visible) {
-        Txt which = hint.index == 0 ? Txt::Additional_collage_JustDrop : Txt::Additional_collage_OrClick;
+        Txt which =
+            hint.index == 0 ? Txt::Additional_collage_JustDrop : Txt::Additional_collage_OrClick;
         lines.push_back({tr(which), 10, text_color});
     }
     return lines;

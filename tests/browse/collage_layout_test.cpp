@@ -292,7 +292,8 @@ TEST(CollageLayout, ResumptionRestartsUnlessTheRowsBeforeAreItsOwn) {
         }
         if (!c.first_placed) entries.get(0)->place = rect();
         if (c.stale) {
-            for (int64_t i = 0; i < 6; ++i) entries.get(i)->place = rect{100.0 * double(i), 0, 100, 100};
+            for (int64_t i = 0; i < 6; ++i)
+                entries.get(i)->place = rect{100.0 * double(i), 0, 100, 100};
         }
         EXPECT_TRUE(layout.build_collage_step(entries)) << c.what;
         EXPECT_EQ(layout.built, 6) << c.what;

@@ -13,7 +13,9 @@ class C_Int_sorter : public Zant_class<C_Int_sorter, C_Sorting> {
 public:
     std::vector<int> values;
     std::vector<int> groups;
-    int64_t compare(int64_t i, int64_t j) override { return (values[i] > values[j]) - (values[i] < values[j]); }
+    int64_t compare(int64_t i, int64_t j) override {
+        return (values[i] > values[j]) - (values[i] < values[j]);
+    }
     void swap(int64_t i, int64_t j) override { std::swap(values[i], values[j]); }
     bool same_group(int64_t i, int64_t j) override { return groups[i] == groups[j]; }
 };
@@ -24,7 +26,8 @@ TEST(Sorting, SortsEveryShapeOfInput) {
     for (int n : {0, 1, 2, 3, 4, 5, 8, 17, 100, 1000}) {
         for (int spread : {1, 3, 1000000}) {
             sorter->values.clear();
-            for (int i = 0; i < n; ++i) sorter->values.push_back(static_cast<int>(random() % spread));
+            for (int i = 0; i < n; ++i)
+                sorter->values.push_back(static_cast<int>(random() % spread));
             auto expected = sorter->values;
             std::sort(expected.begin(), expected.end());
             sorter->sort(n);

@@ -2,8 +2,8 @@
 // in every view and one file at a time: each opens at once, the window answers, memory stays
 // bounded and the program still quits cleanly.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -26,14 +26,23 @@ using Bytes = std::string;
 
 constexpr int64_t kPeakLimit = 600LL << 20;
 
-Bytes le16(unsigned v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-Bytes le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-Bytes be16(unsigned v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
-Bytes be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
+Bytes le16(unsigned v) {
+    return {char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+Bytes le32(uint32_t v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+Bytes be16(unsigned v) {
+    return {char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+Bytes be32(uint32_t v) {
+    return be16(v >> 16) + be16(v & 0xFFFF);
+}
 
 Bytes png_chunk(const std::string& type, const Bytes& data) {
     Bytes body = type + data;
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
     return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
 }
 
@@ -43,7 +52,8 @@ Bytes read_all(const std::string& path) {
 }
 
 // A real picture written by the program's own encoders, to lie about or cut.
-Bytes real_picture(const test_support::Temp_dir& dir, const std::string& name, int64_t w, int64_t h) {
+Bytes real_picture(const test_support::Temp_dir& dir, const std::string& name, int64_t w,
+                   int64_t h) {
     auto bitmap = C_Bitmap::new_bitmap(32, w, h);
     for (int64_t y = 0; y < h; ++y) {
         uint8_t* p = bitmap->row(y);
@@ -77,7 +87,9 @@ Bytes with_jpeg_size(Bytes jpeg, unsigned width, unsigned height) {
     return jpeg;
 }
 
-Bytes gif_header(unsigned w, unsigned h) { return "GIF89a" + le16(w) + le16(h) + Bytes("\0\0\0", 3); }
+Bytes gif_header(unsigned w, unsigned h) {
+    return "GIF89a" + le16(w) + le16(h) + Bytes("\0\0\0", 3);
+}
 Bytes gif_frame(unsigned x, unsigned y, unsigned w, unsigned h, char code_size, const Bytes& data) {
     return "," + le16(x) + le16(y) + le16(w) + le16(h) + Bytes(1, '\0') + Bytes(1, code_size) +
            Bytes(1, static_cast<char>(data.size())) + data + Bytes(1, '\0');
@@ -90,37 +102,46 @@ std::map<std::string, Bytes> hostile_files(const test_support::Temp_dir& scratch
     Bytes png = real_picture(scratch, "real.png", 600, 400);
     f["ok.jpg"] = real_picture(scratch, "ok.jpg", 640, 480);  // one honest picture
     // One 16384 × 16384 frame of two bytes of data.
-    f["gif_huge_frame.gif"] = gif_header(16384, 16384) + gif_frame(0, 0, 16384, 16384, 2, "\x44\x01") + ";";
+    f["gif_huge_frame.gif"] =
+        gif_header(16384, 16384) + gif_frame(0, 0, 16384, 16384, 2, "\x44\x01") + ";";
     // 3000 frames of 16384 × 16384 that each fail (code size 15 is no LZW code size).
     Bytes many = gif_header(16384, 16384);
     for (int i = 0; i < 3000; ++i) many += gif_frame(0, 0, 16384, 16384, 15, "\x01");
     f["gif_failing_frames.gif"] = many + ";";
     // A frame wholly outside a small screen, with no data.
-    f["gif_off_screen.gif"] = gif_header(162, 2560) + gif_frame(30000, 30000, 17993, 14648, 2, "") + ";";
+    f["gif_off_screen.gif"] =
+        gif_header(162, 2560) + gif_frame(30000, 30000, 17993, 14648, 2, "") + ";";
     // PCX claiming 16384 × 16384 in three planes, with a few bytes.
-    Bytes pcx = Bytes("\x0A\x05\x01\x08", 4) + le16(0) + le16(0) + le16(16383) + le16(16383) + le16(72) + le16(72);
-    pcx += Bytes(48, '\0') + Bytes(1, '\0') + Bytes(1, '\x03') + le16(16384) + le16(1) + Bytes(58, '\0');
+    Bytes pcx = Bytes("\x0A\x05\x01\x08", 4) + le16(0) + le16(0) + le16(16383) + le16(16383) +
+                le16(72) + le16(72);
+    pcx += Bytes(48, '\0') + Bytes(1, '\0') + Bytes(1, '\x03') + le16(16384) + le16(1) +
+           Bytes(58, '\0');
     f["pcx_huge.pcx"] = pcx + Bytes(1200, '\xC1');
     // PNG claiming 16384 × 16384 RGBA with a tiny image stream, and a real PNG cut in half.
     Bytes ihdr = be32(16384) + be32(16384) + Bytes("\x08\x06\x00\x00\x00", 5);
     f["png_huge.png"] = Bytes("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr) +
-                        png_chunk("IDAT", Bytes("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + png_chunk("IEND", "");
+                        png_chunk("IDAT", Bytes("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+                        png_chunk("IEND", "");
     f["png_cut.png"] = png.substr(0, png.size() / 2);
     // JPEG claiming 30000 × 30000, a real JPEG cut in half, and one of zero bytes.
     f["jpeg_lying.jpg"] = with_jpeg_size(jpeg, 30000, 30000);
     f["jpeg_cut.jpg"] = jpeg.substr(0, jpeg.size() / 2);
     f["empty.jpg"] = "";
     // WebP: an extended header for a 16384 × 16384 canvas and nothing else.
-    Bytes vp8x = Bytes("VP8X", 4) + le32(10) + Bytes(4, '\0') + Bytes("\xFF\x3F\x00\xFF\x3F\x00", 6);
+    Bytes vp8x =
+        Bytes("VP8X", 4) + le32(10) + Bytes(4, '\0') + Bytes("\xFF\x3F\x00\xFF\x3F\x00", 6);
     f["webp_huge.webp"] = "RIFF" + le32(static_cast<uint32_t>(4 + vp8x.size())) + "WEBP" + vp8x;
     // BMP, TGA and PSD headers claiming 30000 × 30000 with no pixels.
-    f["bmp_huge.bmp"] = "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(30000) + le32(30000) + le16(1) +
-                        le16(24) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
-    f["tga_huge.tga"] = Bytes("\0\0\x02", 3) + Bytes(9, '\0') + le16(30000) + le16(30000) + Bytes("\x18\x20", 2);
-    f["psd_huge.psd"] = "8BPS" + be16(1) + Bytes(6, '\0') + be16(3) + be32(30000) + be32(30000) + be16(8) + be16(3) +
-                        be32(0) + be32(0) + be32(0) + be16(0);
+    f["bmp_huge.bmp"] = "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(30000) +
+                        le32(30000) + le16(1) + le16(24) + le32(0) + le32(0) + le32(2835) +
+                        le32(2835) + le32(0) + le32(0);
+    f["tga_huge.tga"] =
+        Bytes("\0\0\x02", 3) + Bytes(9, '\0') + le16(30000) + le16(30000) + Bytes("\x18\x20", 2);
+    f["psd_huge.psd"] = "8BPS" + be16(1) + Bytes(6, '\0') + be16(3) + be32(30000) + be32(30000) +
+                        be16(8) + be16(3) + be32(0) + be32(0) + be32(0) + be16(0);
     // XPM claiming 16384 × 16384.
-    f["xpm_huge.xpm"] = "/* XPM */\nstatic char *x[] = {\n\"16384 16384 1 1\",\n\"a c #ff0000\",\n\"aa\"\n};\n";
+    f["xpm_huge.xpm"] =
+        "/* XPM */\nstatic char *x[] = {\n\"16384 16384 1 1\",\n\"a c #ff0000\",\n\"aa\"\n};\n";
     // Text under an image's name.
     f["notes.png"] = "These are not the pictures you are looking for.\n";
     return f;
@@ -158,20 +179,24 @@ protected:
         // Give it time to list, probe and decode: until three screenshots in a row agree.
         int same = 0;
         Shot last;
-        wait_until([&] {
-            Shot shot = x.screenshot(w);
-            same = shot.pixels == last.pixels ? same + 1 : 0;
-            last = std::move(shot);
-            std::this_thread::sleep_for(100ms);
-            return same >= 2;
-        }, 4000ms);
+        wait_until(
+            [&] {
+                Shot shot = x.screenshot(w);
+                same = shot.pixels == last.pixels ? same + 1 : 0;
+                last = std::move(shot);
+                std::this_thread::sleep_for(100ms);
+                return same >= 2;
+            },
+            4000ms);
         // It answers: F11 (full screen) changes the window's size, and F11 again restores it.
         x.focus(w);
         Shot before = x.screenshot(w);
         x.press_key(x.key_code("F11"));
-        EXPECT_TRUE(wait_until([&] { return x.screenshot(w).width != before.width; }, 3000ms)) << title_part;
+        EXPECT_TRUE(wait_until([&] { return x.screenshot(w).width != before.width; }, 3000ms))
+            << title_part;
         x.press_key(x.key_code("F11"));
-        EXPECT_TRUE(wait_until([&] { return x.screenshot(w).width == before.width; }, 3000ms)) << title_part;
+        EXPECT_TRUE(wait_until([&] { return x.screenshot(w).width == before.width; }, 3000ms))
+            << title_part;
         int64_t peak = program.peak_memory();
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, kPeakLimit) << title_part << ": " << (peak >> 20) << " MB";
@@ -190,8 +215,9 @@ std::unique_ptr<test_support::Temp_dir> Hostile_test::scratch_, Hostile_test::fo
 TEST_F(Hostile_test, FolderOpensInEveryView) {
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
-        Program program(*server_, {folder_->path()}, {},
-                        {{"config/quovex/Vistrel.conf", "[Main]\nMode=i:" + std::to_string(mode) + "\n"}});
+        Program program(
+            *server_, {folder_->path()}, {},
+            {{"config/quovex/Vistrel.conf", "[Main]\nMode=i:" + std::to_string(mode) + "\n"}});
         open_and_quit(program, "Quovex");
     }
 }

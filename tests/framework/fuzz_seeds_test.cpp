@@ -28,8 +28,8 @@ TEST(FuzzSeedsTest, MenuSeedsParseIntoConsistentEntries) {
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
         auto bytes = test_support::read_seed(file);
-        auto menu = parse_menu(Str(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                    bytes.size())));
+        auto menu = parse_menu(
+            Str(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
         SCOPED_TRACE(file.string());
         EXPECT_EQ(expect_tags_name_entries(menu.entries, menu.names, 0), menu.names.count());
     }

@@ -11,7 +11,9 @@ namespace quovex {
 namespace {
 
 int64_t fake_now = 0;
-int64_t fake_clock() { return fake_now; }
+int64_t fake_clock() {
+    return fake_now;
+}
 
 struct Fake_window final : Long_operation_window {
     int shown = 0;

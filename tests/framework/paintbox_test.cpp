@@ -73,11 +73,13 @@ TEST_F(Paintbox, BufferFollowsTheMarginRule) {
     EXPECT_EQ(form->pb->buffer->width(), client * 120 / 100);
     Ref<C_Bitmap> first = form->pb->buffer;
     // Growing within the margin keeps the buffer; beyond it a new one is made.
-    form->resize_to(sizing::SIZE_AS_IS, native::pixels_to_points(static_cast<double>(client) * 1.1), 200);
+    form->resize_to(sizing::SIZE_AS_IS, native::pixels_to_points(static_cast<double>(client) * 1.1),
+                    200);
     form->layout_form();
     form->pb->paint_now();
     EXPECT_EQ(form->pb->buffer.get(), first.get());
-    form->resize_to(sizing::SIZE_AS_IS, native::pixels_to_points(static_cast<double>(client) * 1.5), 200);
+    form->resize_to(sizing::SIZE_AS_IS, native::pixels_to_points(static_cast<double>(client) * 1.5),
+                    200);
     form->layout_form();
     form->pb->paint_now();
     EXPECT_NE(form->pb->buffer.get(), first.get());

@@ -21,7 +21,7 @@ namespace quovex::test_support {
 // Shared by the probe form and the probe dialog.
 template <class Base>
 class Recording : public Base {
-  public:
+public:
     std::vector<std::string> log;
     // Keyed by a log entry; runs once, right after that entry is recorded.
     std::map<std::string, std::function<void()>> actions;
@@ -77,7 +77,7 @@ class Recording : public Base {
 // Column "C1" (CENTER) with buttons B1..B3, edit E1 and list box L1, and a timer T1 that
 // never fires on its own (tests deliver its ticks).
 class Probe_form : public Zant_class<Probe_form, Recording<C_Form>> {
-  public:
+public:
     Ref<C_Button> b1, b2, b3;
     Ref<C_Edit> e1;
     Ref<C_Listbox> l1;
@@ -98,7 +98,7 @@ class Probe_form : public Zant_class<Probe_form, Recording<C_Form>> {
 };
 
 class Probe_dialog : public Zant_class<Probe_dialog, Recording<C_Dialog>> {
-  public:
+public:
     void init() override {
         C_Dialog::init();
         end_init();
@@ -108,7 +108,7 @@ class Probe_dialog : public Zant_class<Probe_dialog, Recording<C_Dialog>> {
 // A form whose init runs the given build step after the inherited init, as application
 // forms create their columns and controls.
 class Built_form : public Zant_class<Built_form, Recording<C_Form>> {
-  public:
+public:
     static inline std::function<void(Built_form&)> next_build;
 
     void init() override {
@@ -129,7 +129,7 @@ inline Ref<Built_form> make_form(std::function<void(Built_form&)> build) {
 
 // Ends a modal loop that a test failed to end, so a bug fails the test instead of hanging it.
 class Modal_watchdog {
-  public:
+public:
     Modal_watchdog(const Ref<C_Form>& owner, int64_t ms = 5000) {
         auto armed = armed_;
         Weak<C_Form> watched(owner);
@@ -145,13 +145,13 @@ class Modal_watchdog {
     Modal_watchdog(const Modal_watchdog&) = delete;
     Modal_watchdog& operator=(const Modal_watchdog&) = delete;
 
-  private:
+private:
     std::shared_ptr<bool> armed_ = std::make_shared<bool>(true);
 };
 
 // Keeps the shared screen's automation switches as they were.
 class Screen_switches {
-  public:
+public:
     Screen_switches() : screen_(C_Screen::current()) {
         silent_ = screen_->silent;
         silent_answer_ = screen_->silent_answer;
@@ -167,7 +167,7 @@ class Screen_switches {
 
     const Ref<C_Screen>& operator->() const { return screen_; }
 
-  private:
+private:
     Ref<C_Screen> screen_;
     bool silent_ = false;
     bool silent_answer_ = false;

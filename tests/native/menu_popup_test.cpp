@@ -123,7 +123,7 @@ void drive_popup(std::vector<std::pair<QString, Qt::Key>> steps) {
 // A menu that the driver failed to close would block its test for ever; this closes it and
 // fails the test instead.
 class MenuShow : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         watchdog_.setSingleShot(true);
         QObject::connect(&watchdog_, &QTimer::timeout, [] {
@@ -133,7 +133,7 @@ class MenuShow : public testing::Test {
         watchdog_.start(5000);
     }
 
-  private:
+private:
     QTimer watchdog_;
 };
 

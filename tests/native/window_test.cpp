@@ -72,7 +72,9 @@ TEST(WindowEvents, ShowingAndClosingReachTheClient) {
     EXPECT_NEAR(native::client_height(w), 200, 1);
     native::show_window(w);
     native::close_window(w);
-    auto has = [&](event k) { return std::find(client.events.begin(), client.events.end(), k) != client.events.end(); };
+    auto has = [&](event k) {
+        return std::find(client.events.begin(), client.events.end(), k) != client.events.end();
+    };
     EXPECT_TRUE(has(event::SHOWN));
     EXPECT_TRUE(has(event::CLOSING));
     EXPECT_TRUE(has(event::CLOSED));
@@ -85,12 +87,23 @@ TEST(KeyInfo, VirtualKeysGiveTextAsTheFrameworkExpects) {
         int64_t vk;
         int64_t key;
         const char* text;
-    } cases[] = {{'A', 'A', "A"},   {'7', '7', "7"},     {vk::BACK, vk::BACK, "\b"},
-                 {vk::RETURN, 13, "\r"}, {vk::SPACE, 32, " "}, {186, 0, ";"},
-                 {58, 0, ";"},      {188, 0, "<"},        {190, 0, ">"},
-                 {191, 0, "/"},     {192, 0, "~"},        {219, 0, "["},
-                 {220, 0, "\\"},    {221, 0, "]"},        {222, 0, "'"},
-                 {vk::LEFT, vk::LEFT, ""}, {vk::F1, vk::F1, ""}};
+    } cases[] = {{'A', 'A', "A"},
+                 {'7', '7', "7"},
+                 {vk::BACK, vk::BACK, "\b"},
+                 {vk::RETURN, 13, "\r"},
+                 {vk::SPACE, 32, " "},
+                 {186, 0, ";"},
+                 {58, 0, ";"},
+                 {188, 0, "<"},
+                 {190, 0, ">"},
+                 {191, 0, "/"},
+                 {192, 0, "~"},
+                 {219, 0, "["},
+                 {220, 0, "\\"},
+                 {221, 0, "]"},
+                 {222, 0, "'"},
+                 {vk::LEFT, vk::LEFT, ""},
+                 {vk::F1, vk::F1, ""}};
     for (const auto& c : cases) {
         St_key_info info;
         set_key_from_virtual(info, c.vk);
@@ -104,12 +117,18 @@ TEST(KeyInfo, QtKeysMapToVirtualKeys) {
         int qt;
         bool keypad;
         int64_t vk;
-    } cases[] = {{Qt::Key_A, false, 'A'},         {Qt::Key_5, false, '5'},
-                 {Qt::Key_5, true, vk::NUMPAD0 + 5}, {Qt::Key_Plus, true, vk::ADD},
-                 {Qt::Key_Plus, false, vk::OEM_PLUS}, {Qt::Key_Minus, true, vk::SUBTRACT},
-                 {Qt::Key_Left, false, vk::LEFT},  {Qt::Key_PageUp, false, vk::PRIOR},
-                 {Qt::Key_F5, false, vk::F1 + 4},  {Qt::Key_Escape, false, vk::ESCAPE},
-                 {Qt::Key_Delete, false, vk::DELETE_KEY}, {Qt::Key_Meta, false, 0}};
+    } cases[] = {{Qt::Key_A, false, 'A'},
+                 {Qt::Key_5, false, '5'},
+                 {Qt::Key_5, true, vk::NUMPAD0 + 5},
+                 {Qt::Key_Plus, true, vk::ADD},
+                 {Qt::Key_Plus, false, vk::OEM_PLUS},
+                 {Qt::Key_Minus, true, vk::SUBTRACT},
+                 {Qt::Key_Left, false, vk::LEFT},
+                 {Qt::Key_PageUp, false, vk::PRIOR},
+                 {Qt::Key_F5, false, vk::F1 + 4},
+                 {Qt::Key_Escape, false, vk::ESCAPE},
+                 {Qt::Key_Delete, false, vk::DELETE_KEY},
+                 {Qt::Key_Meta, false, 0}};
     for (const auto& c : cases) EXPECT_EQ(native::virtual_key_of(c.qt, c.keypad), c.vk) << c.qt;
 }
 
@@ -127,7 +146,7 @@ TEST(KeyInfo, LettersAndDigitsFollowTheKeyInEveryLayout) {
         {"el χ on X", 0x3a7, 53, 'X'},
         {"fr & on 1", Qt::Key_Ampersand, 10, '1'},
         {"fr 1 shifted", Qt::Key_1, 10, '1'},
-        {"fr A on Q", Qt::Key_A, 24, 'A'},       // the layout's Latin letter wins
+        {"fr A on Q", Qt::Key_A, 24, 'A'},  // the layout's Latin letter wins
         {"fr Q on A", Qt::Key_Q, 38, 'Q'},
         {"de Z on Y", Qt::Key_Z, 29, 'Z'},
         {"keypad 1", Qt::Key_1, 87, vk::NUMPAD0 + 1},
@@ -143,7 +162,6 @@ TEST(KeyInfo, LettersAndDigitsFollowTheKeyInEveryLayout) {
 }  // namespace
 }  // namespace quovex
 
-
 namespace quovex {
 namespace {
 
@@ -157,7 +175,8 @@ TEST(WindowEvents, OneWheelNotchIsAQuarter) {
     } cases[] = {{120, 0.25}, {-120, -0.25}, {240, 0.5}, {60, 0.125}};
     for (const auto& c : cases) {
         QWheelEvent wheel(QPointF(10, 20), widget->mapToGlobal(QPointF(10, 20)), QPoint(),
-                          QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                          QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(widget, &wheel);
         EXPECT_DOUBLE_EQ(native::wheel_amount(w), c.amount) << c.delta;
         EXPECT_EQ(client.events.back(), event::MOUSE_WHEEL);

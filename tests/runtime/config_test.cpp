@@ -85,7 +85,8 @@ TEST_F(ConfigStore, ReadOnlyStoresAndRegistryPathsChangeNothing) {
     C_Config::open_for_read("Vistrel", area::USER, "Main")->write_int("Mode", 1);
     EXPECT_FALSE(C_Config::open_for_write("Vistrel", area::USER, "Main")->exists("Mode"));
     auto registry = C_Config::open_for_write(
-        "Vistrel", area::MACHINE, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+        "Vistrel", area::MACHINE,
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
     registry->write_string("ProductName", "x");
     EXPECT_EQ(registry->read_string("ProductName"), "");
     EXPECT_TRUE(registry->file_name().empty());

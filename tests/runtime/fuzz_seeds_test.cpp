@@ -18,7 +18,9 @@ using test_support::Scoped_env;
 using test_support::seed_files;
 using test_support::Temp_dir;
 
-std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Whatever the file holds, a value written reads back, and the rewrite keeps the values that
 // were readable before it.

@@ -96,10 +96,18 @@ TEST(SafeNumbers, ParsingStopsAtTheFirstForeignCharacter) {
         const char* text;
         int64_t as_int;
         double as_real;
-    } cases[] = {{"", 0, 0},          {"42", 42, 42},      {"-1_000", -1000, -1000},
-                 {"+7", 7, 7},        {"12ab", 12, 12},    {"1_000.5", 1000, 1000.5},
-                 {"2.5e3", 2, 2500},  {"-.5", 0, -0.5},    {"1e", 1, 1},
-                 {"3.25E-2x", 3, 0.0325}, {"x1", 0, 0},    {"1e999", 1, INFINITY}};
+    } cases[] = {{"", 0, 0},
+                 {"42", 42, 42},
+                 {"-1_000", -1000, -1000},
+                 {"+7", 7, 7},
+                 {"12ab", 12, 12},
+                 {"1_000.5", 1000, 1000.5},
+                 {"2.5e3", 2, 2500},
+                 {"-.5", 0, -0.5},
+                 {"1e", 1, 1},
+                 {"3.25E-2x", 3, 0.0325},
+                 {"x1", 0, 0},
+                 {"1e999", 1, INFINITY}};
     for (auto& c : cases) {
         EXPECT_EQ(parse_int(c.text), c.as_int) << c.text;
         EXPECT_DOUBLE_EQ(parse_real(c.text), c.as_real) << c.text;
@@ -110,9 +118,14 @@ TEST(SafeNumbers, FormatRealUsesFifteenDigitsAndAPoint) {
     struct Case {
         double x;
         const char* want;
-    } cases[] = {{0.5, "0.5"},        {1000.5, "1000.5"},    {0, "0"},
-                 {-3, "-3"},          {1.0 / 3, "0.333333333333333"},
-                 {1e20, "1E20"},      {0.00001, "0.00001"},  {1.5e-7, "1.5E-7"},
+    } cases[] = {{0.5, "0.5"},
+                 {1000.5, "1000.5"},
+                 {0, "0"},
+                 {-3, "-3"},
+                 {1.0 / 3, "0.333333333333333"},
+                 {1e20, "1E20"},
+                 {0.00001, "0.00001"},
+                 {1.5e-7, "1.5E-7"},
                  {123456789012345.0, "123456789012345"}};
     for (auto& c : cases) {
         EXPECT_EQ(format_real(c.x), c.want);

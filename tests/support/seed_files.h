@@ -30,7 +30,8 @@ inline std::vector<std::filesystem::path> seed_files(const char* target) {
 
 inline std::vector<uint8_t> read_seed(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 }  // namespace quovex::test_support

@@ -11,7 +11,8 @@ namespace quovex::test_support {
 class Temp_dir {
 public:
     Temp_dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quovex-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quovex-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~Temp_dir() {

@@ -15,9 +15,9 @@ TEST(EmptyWindow, HintBlinksEveryThreeSecondsAndAlternatesEverySecond) {
         date_time at;
         bool changed, visible;
         int64_t index;
-    } steps[] = {{3000, true, true, 0},   {3500, false, true, 0},  {4000, true, true, 1},
-                 {5000, true, true, 0},   {5800, false, true, 0},  {6000, true, false, 0},
-                 {8000, false, false, 0}, {9000, true, true, 0},   {10000, true, true, 1}};
+    } steps[] = {{3000, true, true, 0},   {3500, false, true, 0}, {4000, true, true, 1},
+                 {5000, true, true, 0},   {5800, false, true, 0}, {6000, true, false, 0},
+                 {8000, false, false, 0}, {9000, true, true, 0},  {10000, true, true, 1}};
     for (const auto& s : steps) {
         EXPECT_EQ(advance_hint(hint, s.at), s.changed) << s.at;
         EXPECT_EQ(hint.visible, s.visible) << s.at;
@@ -49,7 +49,8 @@ TEST(EmptyWindow, TextIsDrawnCentredOnBlack) {
     Ref<C_Canvas> canvas = bitmap->canvas();
     canvas->ppi = 72;  // one point per pixel keeps the arithmetic readable
     Hint_state hint;
-    paint_empty(canvas, 400, 300, empty_window_lines("1.2 Solvane", "Linux", hint, C_Colors::WHITE));
+    paint_empty(canvas, 400, 300,
+                empty_window_lines("1.2 Solvane", "Linux", hint, C_Colors::WHITE));
     // Something was drawn, left and right of the centre alike, and nothing in the corners.
     int64_t left = 0, right = 0, top = 300, bottom = 0;
     for (int64_t y = 0; y < 300; ++y) {
