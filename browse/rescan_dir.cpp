@@ -116,7 +116,16 @@ private:
             files.reserve(static_cast<size_t>(names.count()));
             for (const auto& name : names) keep(dir + name.text());
         } else {
-            for (auto& path : given) keep(std::move(path));
+            for (auto& path : given) {
+                if (path.empty() || path.back() != '/') {
+                    keep(std::move(path));
+                    continue;
+                }
+                // A folder given among the files: its pictures, not its subfolders.
+                DynAStr names;
+                File_path::list(Str(path), names);
+                for (const auto& name : names) keep(path + name.text());
+            }
         }
         seen.clear();
         // The orders by size and by date need every file's details before the first batch.

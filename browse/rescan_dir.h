@@ -38,7 +38,8 @@ public:
     // --- the window's listing, set before start
     // ---------------------------------------------------
     bool read_headers = false;
-    // These files (some may be gone) instead of the directory's.
+    // These files (some may be gone) instead of the directory's; a path ending in "/" stands for
+    // the pictures of that folder.
     DynAStr given;
     // The order the batches come in: the window's.
     sort_by order = sort_by::BY_NAME;

@@ -170,14 +170,9 @@ void C_Vistrel::open_from_arguments() {
 }
 
 void C_Vistrel::open_list(const DynAStr& paths) {
-    for (const Str& p : paths) {
-        if (!File_path::dir_exists(p)) {
-            given_paths.add(p);
-            continue;
-        }
-        for (const Str& inside : list_directory_paths(File_path::without_trailing_separator(p)))
-            given_paths.add(inside);
-    }
+    // A folder among them stands for its pictures: the listing thread reads it.
+    for (const Str& p : paths)
+        given_paths.add(File_path::dir_exists(p) ? File_path::with_trailing_separator(p) : p);
     const Str& first = paths.get(0);
     if (File_path::file_exists(first)) {
         given_list_dir = File_path::without_trailing_separator(File_path::directory_of(first));

@@ -46,6 +46,8 @@ public:
     Str base_caption = "Quovex";  // with the version once the language is loaded
     Ref<C_Additional_collage> additional;
     Ref<C_Paintbox> pb;
+    // timer_1: the 200 ms housekeeping tick (layout, re-listing, slideshow, hover); timer_2: the
+    // 16 ms tick of a smooth scroll; timer_gif: the next frame of an animation.
     Ref<C_Timer> timer_1, timer_2, timer_gif;
     Ref<C_Move_to_dirs> move_window;   // created on first use, then kept
     Ref<C_Edit_collage_print> editor;  // created on first use, then kept

@@ -89,6 +89,12 @@ TEST_F(Listing, PicturesComeInTheWindowsOrderWithTheirDetailsAndHeaderSizes) {
     DynAStr given{Str(f + "/b.png"), Str(f + "/gone.png"), Str(f + "/a.png"), Str(f + "/b.png")};
     EXPECT_EQ(names(list(f, sort_by::BY_NAME, false, given)),
               (std::vector<std::string>{"a.png", "b.png"}));
+    // A folder given among them stands for its pictures (not its subfolders').
+    dir.write("g/x.png", png_header(2, 2));
+    dir.write("g/deeper/y.png", png_header(2, 2));
+    DynAStr with_folder{Str(f + "/b.png"), Str(dir.path("g") + "/")};
+    EXPECT_EQ(names(list(f, sort_by::BY_NAME, false, with_folder)),
+              (std::vector<std::string>{"b.png", "x.png"}));
     // An unreadable folder lists nothing.
     EXPECT_TRUE(list(dir.path("missing")).empty());
 }
