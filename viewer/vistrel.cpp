@@ -379,6 +379,8 @@ void C_Vistrel::listing_order_changed() {
 
 bool C_Vistrel::settle_listing(int64_t ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // A folder not listed yet (a picture opened alone) is listed now rather than on the tick.
+    if (scanner.is_none() && !scan_dir.empty() && names_dir != scan_dir) scan_directory(false);
     for (;;) {
         take_listing();
         if (scanner.is_none()) return true;

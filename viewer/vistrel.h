@@ -126,8 +126,8 @@ public:
     void listing_order_changed();
     // Whether a listing is still handing over files.
     bool listing() const { return !scanner.is_none(); }
-    // Waits (at most `ms`) until the listing has handed over everything and merges it; for tests
-    // and benchmarks. True when no listing is left.
+    // Waits (at most `ms`) until the shown folder is listed (started now when it was not) and
+    // merges everything; for tests and benchmarks. True when no listing is left.
     bool settle_listing(int64_t ms);
     int64_t find_entry(const Str& file_name);
     void tick_start() { timer_1->set_enabled(true); }

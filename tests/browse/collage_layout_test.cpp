@@ -411,3 +411,80 @@ TEST(CollageLayout, ProbesTheFilesItLaysOut) {
 
 }  // namespace
 }  // namespace quovex
+
+namespace quovex {
+namespace {
+
+// While a listing hands the entries over, the collage waits at a size it does not know yet and
+// at the end of what has arrived: no tile is placed that a later arrival would move, and the
+// collage it ends with is the one a build over the whole list makes.
+TEST(CollageLayout, AListedCollageWaitsForSizesAndEndsAsAWholeBuild) {
+    std::vector<Sized> sizes;
+    for (int i = 0; i < 60; ++i) {
+        int64_t w = (i % 3 == 0) ? 300 : (i % 5 == 0 ? 900 : 640);
+        int64_t h = (i % 3 == 0) ? 480 : (i % 7 == 0 ? 200 : 480);
+        sizes.push_back({"/d/p" + std::to_string(100 + i) + ".jpg", w, h});
+    }
+    for (bool by_dim : {true, false}) {
+        Entry_list whole = make_entries(sizes);
+        Collage_layout all = make_layout(by_dim);
+        build_all(all, whole);
+        ASSERT_EQ(all.built, 60);
+
+        Entry_list streamed;
+        Collage_layout layout = make_layout(by_dim);
+        layout.wait_for_headers = true;
+        layout.more_coming = true;
+        std::vector<rect> seen(60);  // each entry's place once it had one
+        std::vector<std::string> order_seen(60);
+        const int unknown = 27;  // its size arrives after everything else
+        for (int arrived = 0; arrived < 60; arrived += 8) {
+            Entry_list batch = make_entries(std::vector<Sized>(
+                sizes.begin() + arrived, sizes.begin() + std::min(arrived + 8, 60)));
+            for (const auto& e : batch) {
+                e->header_read = true;
+                e->details_read = true;
+                if (e->file_name == Str(sizes[unknown].name)) {
+                    e->header_read = false;
+                    e->width = e->height = e->shown_width = e->shown_height = 0;
+                }
+                streamed.add(e);
+            }
+            build_all(layout, streamed);
+            EXPECT_LE(layout.built, unknown) << by_dim;
+            for (int64_t i = 0; i < layout.built; ++i) {
+                const C_Image& e = *streamed.get(i);
+                if (seen[i].width > 0) {
+                    // Placed once, never moved.
+                    EXPECT_EQ(order_seen[i], e.file_name.text()) << i;
+                    expect_rect(e.place, seen[i], e.file_name.text());
+                }
+                seen[i] = e.place;
+                order_seen[i] = e.file_name.text();
+            }
+            for (int64_t i = layout.built; i < streamed.count(); ++i)
+                EXPECT_EQ(streamed.get(i)->place.width, 0) << "not laid out yet: " << i;
+        }
+        // The last size arrives, then the listing ends.
+        for (const auto& e : streamed) {
+            if (e->header_read) continue;
+            e->header_read = true;
+            e->width = e->shown_width = sizes[unknown].w;
+            e->height = e->shown_height = sizes[unknown].h;
+        }
+        build_all(layout, streamed);
+        EXPECT_LT(layout.built, 60);  // the end of the list is not final yet
+        layout.more_coming = false;
+        build_all(layout, streamed);
+        ASSERT_EQ(layout.built, 60);
+        EXPECT_DOUBLE_EQ(layout.content_height, all.content_height);
+        for (int64_t i = 0; i < 60; ++i) {
+            EXPECT_EQ(streamed.get(i)->file_name, whole.get(i)->file_name) << i;
+            expect_rect(streamed.get(i)->place, whole.get(i)->place,
+                        whole.get(i)->file_name.text());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quovex

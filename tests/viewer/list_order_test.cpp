@@ -150,3 +150,45 @@ TEST_F(ListOrder, FilesThatAppearWhileTheFolderIsShownTakeTheirPlaceInTheOrder) 
 
 }  // namespace
 }  // namespace quovex
+
+namespace quovex {
+namespace {
+
+// The listing comes in batches: the picture opened before its folder was listed takes its
+// place in the name order and stays the one shown, and listing the folder again (as the tick's
+// re-check does) keeps the order, the chosen tile and the place the view was scrolled to.
+TEST_F(ListOrder, ListingInBatchesKeepsTheOrderTheSelectionAndThePlace) {
+    store_view(mode_view::COLLAGE, sort_by::BY_NAME, false);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.png", i);
+        png(std::string("big/") + name, 200 + i % 3 * 40, 150);
+        expected.push_back(name);
+    }
+    open_with({dir.path("big/p150.png")});
+    ASSERT_TRUE(window->single);
+    ASSERT_TRUE(window->settle_listing(10000));
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(window->cur_file, Str(dir.path("big/p150.png")));
+    EXPECT_EQ(window->find_entry(window->cur_file), 150);
+
+    key(vk::RETURN);  // to the collage, the picture in view
+    ASSERT_FALSE(window->single);
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 300; }));
+    window->pb->paint_now();
+    select(Str(dir.path("big/p151.png")));
+    double scrolled = window->dir_view.scroll_y();
+    ASSERT_GT(scrolled, 0);
+    window->scan_directory(true);
+    ASSERT_TRUE(window->listing());
+    ASSERT_TRUE(window->settle_listing(10000));
+    ASSERT_TRUE(tick_until([&] { return window->dir_view.layout().built == 300; }));
+    window->pb->paint_now();
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(window->cur_file, Str(dir.path("big/p151.png")));
+    EXPECT_DOUBLE_EQ(window->dir_view.scroll_y(), scrolled);
+}
+
+}  // namespace
+}  // namespace quovex
