@@ -39,8 +39,8 @@ Str bare_name(const Str& path) {
 
 // Whether the type a name would be written as (its extension) is one the program writes.
 bool writable_type(const Str& name) {
-    std::string_view ext = format_extension(name).view();  // ".jpg"; "" without one
-    return ext.size() > 1 && can_save_format(Str(ext.substr(1)).upper());
+    Str ext = format_extension(name);  // ".jpg"; "" without one
+    return ext.view().size() > 1 && can_save_format(Str(ext.view().substr(1)).upper());
 }
 
 // The pixels the viewer shows for the entry: its bitmap, or the current frame of its GIF.
