@@ -52,8 +52,11 @@ public:
         --depth_;
         if (ms > 16) {
             const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
-            std::fprintf(stderr, "quovex: main thread stalled %.1f ms on %s (%d) for %s\n", ms,
-                         name ? name : "event", type, what.toUtf8().constData());
+            double at = std::chrono::duration<double, std::milli>(start - started_).count();
+            std::fprintf(
+                stderr,
+                "quovex: main thread stalled %.1f ms on %s (%d) for %s, %.0f ms after start\n", ms,
+                name ? name : "event", type, what.toUtf8().constData(), at);
         }
         return handled;
     }
@@ -61,6 +64,7 @@ public:
 private:
     bool tracing_ = false;
     int depth_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
