@@ -7,6 +7,8 @@
 #include "browse/image_loading.h"
 #include "framework/tile_drawing.h"
 #include "native/system.h"
+#include "runtime/date_time.h"
+#include "runtime/file_path.h"
 #include "runtime/localize_str.h"
 
 namespace quovex {
@@ -30,14 +32,35 @@ void draw_size_label(const Ref<C_Canvas>& canvas, const rect& r, const C_Image& 
 }
 
 void draw_half(const Ref<C_Canvas>& canvas, double left, double half_w, double box_h,
-               C_Image& entry) {
+               C_Image& entry, const Str& path, bool moving) {
     rect r = comparison_place(left, half_w, box_h, entry.width, entry.height);
     Ref<C_Bitmap> picture = picture_of(entry);
     if (!r.empty() && !picture.is_none()) picture->stretch_draw(canvas, r);
     draw_size_label(canvas, r.empty() ? rect{left + half_w / 2, 0, 0, 0} : r, entry);
+    // The file's own words at the foot of its half, over the picture as the size label is.
+    DynAStr lines = clash_lines(entry, path, moving);
+    double line_h = static_cast<double>(native::points_to_pixels(14));
+    double y = box_h - 4 - line_h * static_cast<double>(lines.count());
+    for (const Str& line : lines) {
+        put_text(canvas, left + 5, y + 1, line, C_Colors::BLACK);
+        put_text(canvas, left + 4, y, line, C_Colors::WHITE);
+        y += line_h;
+    }
 }
 
 }  // namespace
+
+DynAStr clash_lines(const C_Image& entry, const Str& path, bool moving) {
+    DynAStr lines;
+    lines.add(tr(moving ? Txt::Dialog_replace_file_exists_moving
+                        : Txt::Dialog_replace_file_exists_in_place));
+    lines.add(File_path::file_name_of(path));
+    lines.add(File_path::without_trailing_separator(File_path::directory_of(path)));
+    lines.add(Str(std::to_string(static_cast<int64_t>(entry.file_size)) + " ") +
+              tr(Txt::Dialog_replace_file_exists_bytes));
+    lines.add(date_time_text(entry.modified));
+    return lines;
+}
 
 rect comparison_place(double left, double half_w, double box_h, int64_t w, int64_t h) {
     if (w <= 0 || h <= 0 || half_w <= 0 || box_h <= 0) return {};
@@ -72,6 +95,7 @@ void C_Dialog_replace::set_clash(const Ref<C_Image>& source, const Str& source_f
     source_entry = source;
     source_path = source_file;
     target_path = target_file;
+    if (!source_entry->details_read) read_file_details(*source_entry);
     load_image(*source_entry);
     // A fresh entry each time: a second clash shows its own file, not the last one.
     target_entry = C_Image::create();
@@ -103,8 +127,8 @@ void C_Dialog_replace::on_paint() {
     canvas->brush_style = brush_style::CLEAR_BRUSH;
     canvas->set_font(C_Font::new_font("Arial", 10));
     double half = w / 2;
-    draw_half(canvas, 0, half, h, *source_entry);
-    draw_half(canvas, half, half, h, *target_entry);
+    draw_half(canvas, 0, half, h, *source_entry, source_path, true);
+    draw_half(canvas, half, half, h, *target_entry, target_path, false);
     canvas->units = units::POINTS;
 }
 

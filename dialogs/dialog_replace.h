@@ -1,7 +1,8 @@
 #pragma once
 // The question asked when a moved picture meets a file of the same name: both pictures side by
-// side, each with its pixel size, and "Rename and move", "Delete source file" or "Cancel". The
-// dialog only answers; the move window carries the answer out.
+// side, each with its pixel size and, below it, which one it is (being moved, already there),
+// its file name, folder, byte size and date; and "Rename and move", "Delete source file" or
+// "Cancel". The dialog only answers; the move window carries the answer out.
 
 #include "browse/image.h"
 #include "framework/control.h"
@@ -28,5 +29,9 @@ public:
 // Where a picture of `w` × `h` pixels goes in a half of `half_w` × `box_h`: fitted when too
 // large (never enlarged), centred, shrunk by 2 on every side. Empty for an unknown size.
 rect comparison_place(double left, double half_w, double box_h, int64_t w, int64_t h);
+
+// The lines under one side: whether it is the picture being moved or the one already there,
+// the file's name, its folder, its size in bytes and its modification date.
+DynAStr clash_lines(const C_Image& entry, const Str& path, bool moving);
 
 }  // namespace quovex

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dialogs/dialog_replace.h"
@@ -49,6 +50,26 @@ TEST(Dialog_replace, ShowsBothPicturesWithTheirSizes) {
     EXPECT_EQ(shot->pixel(w / 4, h / 2) & 0xFFFFFF, 0x0000FF);  // colours are 0xBBGGRR
     EXPECT_EQ(shot->pixel(3 * w / 4, h / 2) & 0xFFFFFF, 0xFF0000);
     EXPECT_EQ(shot->pixel(w / 2, h - 3) & 0xFFFFFF, 0x404040);
+    // Under each picture: which one it is, its name, folder, bytes and date; the text is drawn
+    // (white) at the foot of each half.
+    DynAStr left = clash_lines(*dialog->source_entry, Str(source), true);
+    DynAStr right = clash_lines(*dialog->target_entry, Str(target), false);
+    EXPECT_EQ(left.get(0), "Being moved");
+    EXPECT_EQ(right.get(0), "Already there");
+    EXPECT_EQ(left.get(1), "a.png");
+    EXPECT_EQ(left.get(2), Str(dir.path("src")));
+    EXPECT_EQ(right.get(2), Str(dir.path("one")));
+    EXPECT_EQ(left.get(3), Str(std::to_string(std::filesystem::file_size(source)) + " bytes"));
+    EXPECT_EQ(right.get(3), Str(std::to_string(std::filesystem::file_size(target)) + " bytes"));
+    EXPECT_EQ(left.get(4), date_time_text(dialog->source_entry->modified));
+    EXPECT_GT(dialog->target_entry->modified, 0);
+    for (int64_t half : {int64_t{0}, w / 2}) {
+        bool white = false;
+        for (int64_t y = h - 80; y < h && !white; ++y)
+            for (int64_t x = half; x < half + 80 && !white; ++x)
+                white = (shot->pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        EXPECT_TRUE(white) << "text at the foot of the half at " << half;
+    }
     // A second clash shows its own target.
     std::string other = test_support::write_png(dir, "two/a.png", 30, 20);
     dialog->set_clash(entry, Str(source), Str(other));
