@@ -526,7 +526,8 @@ bool C_Edit_collage_print::on_mouse_wheel() {
         wheel_scroll(delta);
     }
     pbox->invalidate();
-    return false;
+    // Taken: the page's scroll bar (and through it the page again) must not turn it once more.
+    return true;
 }
 
 }  // namespace quovex

@@ -106,6 +106,20 @@ Paint_panel* panel_of(int64_t handle) {
     return dynamic_cast<Paint_panel*>(controls.get(handle));
 }
 
+bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys) {
+    Paint_panel* panel = panel_of(control);
+    if (!panel) return false;
+    held = keys;
+    QPointF local(px(at.x), px(at.y));
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (keys.ctrl) modifiers |= Qt::ControlModifier;
+    if (keys.shift) modifiers |= Qt::ShiftModifier;
+    QWheelEvent wheel(local, panel->mapToGlobal(local), QPoint(), QPoint(0, angle_delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &wheel);
+    return wheel.isAccepted();
+}
+
 // --- paint panels ----------------------------------------------------------------------------
 
 void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t height,

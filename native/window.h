@@ -100,6 +100,10 @@ struct Simulated_input {
     St_key_info key;
 };
 bool simulate_event(int64_t window, event kind, int64_t control, const Simulated_input& input);
+// A wheel turn of `angle_delta` eighths of a degree (120 a notch, positive away from the user)
+// sent to a paint box as the platform sends it, through its own wheel handling, at `at` (points
+// within the control), with the keys of `keys` held. True when the event was taken.
+bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys);
 
 // --- modal loops ----------------------------------------------------------------------------
 // Runs a nested event loop until end_modal(window) or until the window closes.

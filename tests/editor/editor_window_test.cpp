@@ -325,6 +325,35 @@ TEST_F(Editor_window, CtrlWheelZoomsWithinItsLimitsAndTheWheelScrollsWithinTheCo
     EXPECT_NEAR(editor->scroll_px().x, 1000 - editor->box_width(), 1);  // the bottom band: sideways
 }
 
+// The wheel as the platform delivers it to the page: one notch with Ctrl is one zoom step, the
+// page fitting or not, and scrolls nothing; one without is one scroll step, not a scroll bar's
+// page on top of it.
+TEST_F(Editor_window, OneWheelNotchThroughThePlatformIsOneStep) {
+    add(png("a.png", 1000, 1000));
+    editor->pbox->paint_now();
+    native::Point middle{editor->pbox->size('H') / 2, editor->pbox->size('V') / 2};
+    for (double start : {1.0, 0.1}) {  // the page scrolls, the page fits
+        editor->run_command("SCALE_RESET");
+        while (editor->scale > start + 1e-9) editor->run_command("SCALE_DN");
+        editor->pbox->paint_now();
+        point scrolled = editor->scroll_px();
+        double before = editor->scale;
+        EXPECT_TRUE(
+            native::simulate_wheel(editor->pbox->native_id, middle, -120, {false, true, false}));
+        EXPECT_NEAR(editor->scale, before * 1.1, 1e-9) << start;
+        EXPECT_EQ(editor->scroll_px().y, scrolled.y) << start;
+        EXPECT_TRUE(
+            native::simulate_wheel(editor->pbox->native_id, middle, 120, {false, true, false}));
+        EXPECT_NEAR(editor->scale, before, 1e-9) << start;
+    }
+    editor->run_command("SCALE_RESET");
+    editor->pbox->paint_now();
+    ASSERT_GT(1000, editor->box_height());  // the page scrolls
+    EXPECT_TRUE(native::simulate_wheel(editor->pbox->native_id, middle, -120, {}));
+    // A tenth of the view with the mouse in the middle.
+    EXPECT_NEAR(editor->scroll_px().y, editor->box_height() / 10, 1);
+}
+
 TEST_F(Editor_window, CardsDrawTheirPictureTurnedAndFramedAndAVanishedFileShowsAPlaceholder) {
     add(png("a.png", 200, 100, 0xFF0000FF, 0xFF00FF00));  // green left half, blue right half
     settle();
