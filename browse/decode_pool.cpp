@@ -79,6 +79,14 @@ void Decode_pool::cancel(const std::string& key) {
     std::erase_if(queue_, [&](const Queued& q) { return q.job.key() == key; });
     for (auto& r : running_)
         if (r.key == key) r.cancel->store(true);
+    // A result finished but not taken yet goes too: it was wanted by what is now cancelled.
+    std::erase_if(results_, [&](const Decode_result& r) {
+        Decode_job of;
+        of.path = r.path;
+        of.kind = r.kind;
+        return of.key() == key;
+    });
+    std::erase(result_keys_, key);
     if (queue_.empty() && running_.empty()) idle_.notify_all();
 }
 

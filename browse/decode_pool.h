@@ -97,7 +97,8 @@ public:
     // A round of requests (one paint).
     void begin_round();
     void end_round();
-    // Drops the queued job with this key and stops it if it runs.
+    // Drops the queued job with this key, stops it if it runs, and drops its result if it is
+    // finished but not taken.
     void cancel(const std::string& key);
     // Drops everything queued and stops what runs (the list was replaced).
     void cancel_all();

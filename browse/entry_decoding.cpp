@@ -122,6 +122,16 @@ bool Entry_decoder::want_tile(C_Image& entry, int64_t box_width, int64_t box_hei
     return false;
 }
 
+void Entry_decoder::forget(const std::string& path) {
+    for (Decode_kind kind : {Decode_kind::QUICK, Decode_kind::TILE, Decode_kind::VIEW,
+                             Decode_kind::FULL, Decode_kind::PROBE}) {
+        Decode_job job;
+        job.path = path;
+        job.kind = kind;
+        pool_.cancel(job.key());
+    }
+}
+
 bool Entry_decoder::want_size(C_Image& entry, Decode_lane lane, int64_t order) {
     if (entry.is_none() || entry.header_read || entry.load_failed || entry.needs_full_load ||
         (entry.width > 0 && entry.height > 0))

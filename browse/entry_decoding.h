@@ -64,6 +64,9 @@ public:
 
     // Forgets all queued and running work (a new list).
     void cancel_all() { pool_.cancel_all(); }
+    // Forgets the queued and running work for one file (it is moved away): what it would bring
+    // belongs to a file that is no longer there, and must not reach a later entry of the name.
+    void forget(const std::string& path);
     bool idle() const { return pool_.idle(); }
     bool wait_idle(int64_t ms) const { return pool_.wait_idle(ms); }
     Decode_pool& pool() { return pool_; }

@@ -47,6 +47,11 @@ Ref<C_Image> C_Vistrel::current_entry() {
 
 void C_Vistrel::drop_entry(const Ref<C_Image>& entry) {
     if (additional->clip_image == entry) additional->clip_image = Ref<C_Image>();
+    // What the workers finished for the file goes to the entry that leaves; what they still do
+    // for it is stopped, so a picture taken back later is decoded afresh, not marked broken by
+    // a read of the file while it was away.
+    deliver_decodes();
+    if (decoder) decoder->forget(entry->file_name.text());
     if (!scan_dir.empty() && (names_dir != scan_dir || !scanner.is_none())) {
         // The folder's listing has not arrived yet, and it may predate the file's going: list
         // the folder now, so the picture after this one is known and the gone one stays gone.

@@ -39,10 +39,11 @@ protected:
             out.push_back(std::filesystem::path(e->file_name.text()).filename());
         return out;
     }
+    // Times from one point, so that files set to the same second are equal to the nanosecond.
+    const std::filesystem::file_time_type base_time =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     void set_modified(const std::string& path, int seconds) {
-        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
-                                                   std::chrono::hours(1) +
-                                                   std::chrono::seconds(seconds));
+        std::filesystem::last_write_time(path, base_time + std::chrono::seconds(seconds));
     }
 };
 
