@@ -47,11 +47,6 @@ int64_t Entry_index::find(const Entry_list& entries, const Str& file_name) {
     return it == at_.end() ? -1 : it->second;
 }
 
-bool Entry_index::holds(const Entry_list& entries, const Str& file_name) {
-    if (stamp_of(entries) != stamp_) rebuild(entries);
-    return at_.count(file_name.text()) != 0;
-}
-
 void Entry_index::appended(const Entry_list& entries, int64_t index) {
     bool current = index > 0 ? stamp_.count == index && stamp_.last == &*entries.get(index - 1)
                              : stamp_.count == 0;
@@ -65,6 +60,24 @@ void Entry_index::rebuild(const Entry_list& entries) {
     for (int64_t i = 0; i < entries.count(); ++i) at_[entries.get(i)->file_name.text()] = i;
     stamp_ = stamp_of(entries);
 }
+
+namespace {
+
+// Removes the entries `gone` says so of, from the last to the first; the entry that takes a
+// removed one's position loses its place (the layout goes on from there). True when any went.
+template <typename Gone>
+bool remove_entries(Entry_list& entries, Gone gone) {
+    bool removed = false;
+    for (int64_t i = entries.count() - 1; i >= 0; --i) {
+        if (!gone(*entries.get(i))) continue;
+        entries.remove(i, 1);
+        if (i < entries.count()) entries.get(i)->place = rect();
+        removed = true;
+    }
+    return removed;
+}
+
+}  // namespace
 
 void sort_paths(DynAStr& paths) {
     auto sorter = C_Path_sorter::create();
@@ -95,15 +108,13 @@ bool merge_listing(Entry_list& entries, DynAStr paths) {
     if (paths.empty()) return changed;  // an empty listing removes nothing
     std::unordered_set<std::string> present;
     for (const auto& p : paths) present.insert(p.text());
-    Str dir = directory_part(paths.get(0));
-    for (int64_t i = entries.count() - 1; i >= 0; --i) {
-        const Ref<C_Image>& e = entries.get(i);
-        if (directory_part(e->file_name) != dir || present.count(e->file_name.text())) continue;
-        entries.remove(i, 1);
-        if (i < entries.count()) entries.get(i)->place = rect();
-        changed = true;
-    }
-    return changed;
+    std::string_view dir = directory_view(paths.get(0));
+    return remove_entries(entries,
+                          [&](const C_Image& e) {
+                              return directory_view(e.file_name) == dir &&
+                                     !present.count(e.file_name.text());
+                          }) ||
+           changed;
 }
 
 namespace {
@@ -161,15 +172,9 @@ bool merge_listed(Entry_list& entries, Entry_index& index, std::vector<Listed_fi
 }
 
 bool drop_unlisted(Entry_list& entries, const std::string& directory, int64_t mark) {
-    bool dropped = false;
-    for (int64_t i = entries.count() - 1; i >= 0; --i) {
-        const Ref<C_Image>& e = entries.get(i);
-        if (e->listing_mark == mark || directory_view(e->file_name) != directory) continue;
-        entries.remove(i, 1);
-        if (i < entries.count()) entries.get(i)->place = rect();
-        dropped = true;
-    }
-    return dropped;
+    return remove_entries(entries, [&](const C_Image& e) {
+        return e.listing_mark != mark && directory_view(e.file_name) == directory;
+    });
 }
 
 }  // namespace quovex

@@ -25,7 +25,6 @@ int64_t find_entry(const Entry_list& entries, const Str& file_name);
 class Entry_index {
 public:
     int64_t find(const Entry_list& entries, const Str& file_name);
-    bool holds(const Entry_list& entries, const Str& file_name);
     // The entry at `index` was just appended.
     void appended(const Entry_list& entries, int64_t index);
     void rebuild(const Entry_list& entries);

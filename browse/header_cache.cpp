@@ -57,26 +57,24 @@ bool take_schema(sqlite3* db) {
     if (!ok) return false;
     if (app == kApplicationId && version == kSchemaVersion) return true;
     if (app != 0 || version != 0 || tables != 0) return false;  // someone else's file
-    return exec(db,
-                "BEGIN IMMEDIATE;"
-                "CREATE TABLE IF NOT EXISTS headers(dir TEXT NOT NULL, name TEXT NOT NULL, "
-                "size REAL NOT NULL, modified REAL NOT NULL, width INTEGER NOT NULL, "
-                "height INTEGER NOT NULL, PRIMARY KEY(dir, name)) WITHOUT ROWID;"
-                "PRAGMA application_id = 1364613192;"
-                "PRAGMA user_version = 1;"
-                "COMMIT;");
+    std::string schema =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS headers(dir TEXT NOT NULL, name TEXT NOT NULL, "
+        "size REAL NOT NULL, modified REAL NOT NULL, width INTEGER NOT NULL, "
+        "height INTEGER NOT NULL, PRIMARY KEY(dir, name)) WITHOUT ROWID;"
+        "PRAGMA application_id = " +
+        std::to_string(kApplicationId) +
+        ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
+    return exec(db, schema.c_str());
 }
 
 void remove_file(const std::string& file) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     std::filesystem::remove(file + "-journal", ignored);
-    std::filesystem::remove(file + "-wal", ignored);
 }
 
 }  // namespace
-
-static_assert(kApplicationId == 1364613192, "the id in the schema text");
 
 Header_cache::Header_cache(std::string file) : file_(std::move(file)) {
     connect();

@@ -77,8 +77,7 @@ Str directory_part(const Str& file_name) {
     return File_path::directory_of(file_name);
 }
 
-std::string_view directory_view(const Str& file_name) {
-    std::string_view path = file_name.view();
+std::string_view directory_view(std::string_view path) {
     size_t at = path.rfind('/');
     return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
 }

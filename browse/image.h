@@ -85,7 +85,10 @@ bool is_image_file(const Str& file_name);
 // The directory part of a path, for comparing entries' directories.
 Str directory_part(const Str& file_name);
 // The same without a copy, for comparisons in loops over whole lists (valid while the name is).
-std::string_view directory_view(const Str& file_name);
+std::string_view directory_view(std::string_view path);
+inline std::string_view directory_view(const Str& file_name) {
+    return directory_view(file_name.view());
+}
 bool same_directory(const C_Image& a, const C_Image& b);
 
 }  // namespace quovex

@@ -78,16 +78,22 @@ public:
     std::string cache_file;
 
 private:
-    static void read_details(Listed_file& f, bool& exists) {
-        file_detail d = File_path::details(Str(f.path));
-        exists = d.attributes != 0;
-        f.file_size = d.size;
-        f.created = d.created;
-        f.modified = d.modified;
+    // A file found, and whether it was still there when its details were read.
+    struct Found {
+        Listed_file file;
+        bool gone = false;
+    };
+
+    static void read_details(Found& f) {
+        file_detail d = File_path::details(Str(f.file.path));
+        f.gone = d.attributes == 0;
+        f.file.file_size = d.size;
+        f.file.created = d.created;
+        f.file.modified = d.modified;
     }
 
     void list_pictures(const std::atomic<bool>& stop) {
-        std::vector<Listed_file> files;
+        std::vector<Found> files;
         std::unordered_set<std::string> seen;
         // Whether a name is a picture's depends only on its last two extensions: asked once
         // for each of them, not for each of 100,000 files.
@@ -107,64 +113,42 @@ private:
             name.remove_prefix(name.rfind('/') + 1);  // npos + 1 is 0
             if (!is_picture(name)) return;
             if (!given.empty() && !seen.insert(path).second) return;  // a name given twice
-            files.push_back(Listed_file{std::move(path)});
+            files.push_back({Listed_file{std::move(path)}});
         };
-        if (given.empty()) {
-            std::string dir = File_path::with_trailing_separator(Str(directory)).text();
+        // The pictures of a folder (a path ending in "/"), not its subfolders'.
+        auto keep_folder = [&](const std::string& dir) {
             DynAStr names;
             File_path::list(Str(dir), names);
-            files.reserve(static_cast<size_t>(names.count()));
+            files.reserve(files.size() + static_cast<size_t>(names.count()));
             for (const auto& name : names) keep(dir + name.text());
+        };
+        if (given.empty()) {
+            keep_folder(File_path::with_trailing_separator(Str(directory)).text());
         } else {
             for (auto& path : given) {
-                if (path.empty() || path.back() != '/') {
+                if (!path.empty() && path.back() == '/') {
+                    keep_folder(path);  // a folder given among the files
+                } else {
                     keep(std::move(path));
-                    continue;
                 }
-                // A folder given among the files: its pictures, not its subfolders.
-                DynAStr names;
-                File_path::list(Str(path), names);
-                for (const auto& name : names) keep(path + name.text());
             }
         }
         seen.clear();
         // The orders by size and by date need every file's details before the first batch.
         bool details_first =
             order == sort_by::BY_SIZE || order == sort_by::BY_CREATE || order == sort_by::BY_MODIFY;
-        std::vector<bool> exists(files.size(), true);
-        if (details_first) {
-            for (size_t i = 0; i < files.size() && !stop; ++i) {
-                bool e = true;
-                read_details(files[i], e);
-                exists[i] = e;
-            }
-        }
-        if (given.empty() && (order == sort_by::BY_NAME || order == sort_by::BY_DIM)) {
-            // One folder by name: the paths' own order (by dimensions, the names ascending;
-            // the collage makes that order itself).
-            bool reverse = order == sort_by::BY_NAME && descending;
-            std::sort(files.begin(), files.end(), [&](const Listed_file& x, const Listed_file& y) {
-                return reverse ? y.path < x.path : x.path < y.path;
-            });
-        } else {
-            std::vector<size_t> at(files.size());
-            for (size_t i = 0; i < at.size(); ++i) at[i] = i;
-            std::sort(at.begin(), at.end(), [&](size_t a, size_t b) {
-                const Listed_file &x = files[a], &y = files[b];
-                return compare_in_order(order, descending,
-                                        {x.path, x.file_size, x.created, x.modified},
-                                        {y.path, y.file_size, y.created, y.modified}) < 0;
-            });
-            std::vector<Listed_file> sorted;
-            std::vector<bool> sorted_exists;
-            sorted.reserve(files.size());
-            for (size_t i : at) {
-                sorted.push_back(std::move(files[i]));
-                sorted_exists.push_back(exists[i]);
-            }
-            files = std::move(sorted);
-            exists = std::move(sorted_exists);
-        }
+        if (details_first)
+            for (size_t i = 0; i < files.size() && !stop; ++i) read_details(files[i]);
+        // One folder by name is the paths' own order (by dimensions, the names ascending: the
+        // collage makes that order itself), without the general comparison for each pair.
+        bool by_path = given.empty() && (order == sort_by::BY_NAME || order == sort_by::BY_DIM);
+        bool reverse = order == sort_by::BY_NAME && descending;
+        std::sort(files.begin(), files.end(), [&](const Found& a, const Found& b) {
+            const Listed_file &x = a.file, &y = b.file;
+            if (by_path) return reverse ? y.path < x.path : x.path < y.path;
+            return compare_in_order(order, descending, {x.path, x.file_size, x.created, x.modified},
+                                    {y.path, y.file_size, y.created, y.modified}) < 0;
+        });
 
         // The cache's records, by directory (a given list may span several).
         Header_cache cache(cache_file);
@@ -185,12 +169,11 @@ private:
                 whole = false;
                 break;
             }
-            Listed_file& f = files[i];
-            bool e = exists[i];
-            if (!details_first) read_details(f, e);
-            if (!e) continue;  // gone meanwhile, or a given file that is not there
-            size_t slash = f.path.rfind('/');
-            std::string dir = f.path.substr(0, slash + 1), name = f.path.substr(slash + 1);
+            if (!details_first) read_details(files[i]);
+            if (files[i].gone) continue;  // gone meanwhile, or a given file that is not there
+            Listed_file& f = files[i].file;
+            std::string dir(directory_view(std::string_view(f.path)));
+            std::string name = f.path.substr(dir.size());
             auto [folder_at, fresh] = folders.try_emplace(dir);
             Folder& folder = folder_at->second;
             if (fresh) folder.known = cache.load(dir);

@@ -1,5 +1,7 @@
 #include "browse/sorting.h"
 
+#include "browse/image.h"
+
 namespace quovex {
 
 void C_Sorting::sort(int64_t count) {
@@ -85,15 +87,7 @@ void C_Sorting::partition_step() {
     stack_.emplace_back(s, k - i);
 }
 
-}  // namespace quovex
-
-namespace quovex {
-
 namespace {
-std::string_view directory_of(std::string_view path) {
-    size_t at = path.rfind('/');
-    return at == std::string_view::npos ? std::string_view() : path.substr(0, at + 1);
-}
 template <typename T>
 int64_t sign(T d) {
     return static_cast<int64_t>((d > 0) - (d < 0));
@@ -106,7 +100,7 @@ int64_t compare_in_order(sort_by order, bool descending, const File_facts& x, co
     if (order == sort_by::BY_NAME) {
         result = by_name;
     } else {
-        result = sign(directory_of(x.file_name).compare(directory_of(y.file_name)));
+        result = sign(directory_view(x.file_name).compare(directory_view(y.file_name)));
         if (result == 0) {
             switch (order) {
                 case sort_by::BY_SIZE: result = sign(x.file_size - y.file_size); break;

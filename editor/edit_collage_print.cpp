@@ -476,11 +476,9 @@ bool C_Edit_collage_print::save_page(const Str& file) {
 }
 
 bool C_Edit_collage_print::open_page(const Str& file) {
-    std::string text;
     std::vector<St_page_card> cards;
     Str error;
-    if (!read_page_file(file, text, error) ||
-        !page_from_json(text, File_path::directory_of(file), cards, error)) {
+    if (!load_page_file(file, cards, error)) {
         tell(tr(Txt::Edit_collage_print_PageNotOpened) + ":\n" + file + "\n(" + error + ")");
         return false;
     }
@@ -532,12 +530,9 @@ void C_Edit_collage_print::keep_unsaved_page() {
 bool C_Edit_collage_print::bring_back_kept_page() {
     Str kept = kept_page_file();
     if (kept.empty() || !page.cards.empty()) return false;
-    std::string text;
     std::vector<St_page_card> cards;
     Str error;
-    if (!read_page_file(kept, text, error) ||
-        !page_from_json(text, File_path::directory_of(kept), cards, error) || cards.empty())
-        return false;
+    if (!load_page_file(kept, cards, error) || cards.empty()) return false;
     // Not an undo step: the user did not make it, and undoing it would lose it again.
     take_cards(cards);
     File_path::remove(kept);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runtime/atomic_file.h"
+#include "runtime/file_path.h"
 #include "runtime/str.h"
 
 namespace quovex {
@@ -346,6 +347,12 @@ Str kept_page_file() {
                        : home && *home == '/' ? std::string(home) + "/.local/state"
                                               : std::string();
     return base.empty() ? Str() : Str(base + "/quovex/unsaved-page.json");
+}
+
+bool load_page_file(const Str& file, std::vector<St_page_card>& cards, Str& error) {
+    std::string text;
+    return read_page_file(file, text, error) &&
+           page_from_json(text, File_path::directory_of(file), cards, error);
 }
 
 bool read_page_file(const Str& file, std::string& text, Str& error) {

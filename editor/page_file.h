@@ -42,6 +42,9 @@ bool page_from_json(std::string_view text, const Str& base_dir, std::vector<St_p
 // new file gets `mode` less the umask.
 bool write_page_file(const Str& file, const std::string& text, Str& error, int mode = 0666);
 bool read_page_file(const Str& file, std::string& text, Str& error);
+// The cards of the page file `file` (read, then taken from its text with the file's folder as the
+// base of relative names); false with `error` set when it cannot be read or is not a page.
+bool load_page_file(const Str& file, std::vector<St_page_card>& cards, Str& error);
 
 // Where a page nobody saved is kept between runs: "unsaved-page.json" in the program's folder
 // of $XDG_STATE_HOME (default ~/.local/state); "" when neither is known.

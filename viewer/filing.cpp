@@ -81,7 +81,7 @@ void C_Vistrel::list_now(const Str& keep) {
     bool changed = merge_listing(images, paths);
     // What this listing named counts as listed, as if the listing thread had named it.
     ++listing_mark_;
-    std::string folder = File_path::with_trailing_separator(scan_dir).text();
+    const std::string folder = listed_folder();
     for (const auto& entry : images)
         if (directory_view(entry->file_name) == folder) entry->listing_mark = listing_mark_;
     if (changed) restart_layout();

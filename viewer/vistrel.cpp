@@ -305,13 +305,18 @@ void C_Vistrel::start_listing() {
     scanner->order = additional->order;
     scanner->descending = additional->descendant;
     scanner->header_cache_file = Header_cache::default_file();
-    scanner->wake = [weak = std::weak_ptr<std::function<void()>>(listing_waker_)] {
+    scanner->wake = listing_step_poster();
+    ++listing_mark_;
+    scanner->start();
+}
+
+std::function<void()> C_Vistrel::listing_step_poster() const {
+    // Any thread may call it; what reaches the main thread holds only a weak pointer.
+    return [weak = std::weak_ptr<std::function<void()>>(listing_waker_)] {
         native::post_to_main([weak] {
             if (auto take = weak.lock()) (*take)();
         });
     };
-    ++listing_mark_;
-    scanner->start();
 }
 
 void C_Vistrel::take_listing() {
@@ -338,8 +343,7 @@ void C_Vistrel::take_listing() {
         names_dir = scan_dir;
         // An empty or unreadable listing removes nothing.
         if (found > 0) {
-            std::string folder = File_path::with_trailing_separator(scan_dir).text();
-            dropped = drop_unlisted(images, folder, listing_mark_);
+            dropped = drop_unlisted(images, listed_folder(), listing_mark_);
         }
         resort = resort_after_listing_;
         resort_after_listing_ = false;
@@ -364,11 +368,11 @@ void C_Vistrel::take_listing() {
     } else if (added || dropped || ended) {
         refresh_caption_directory();
     }
-    if (more) {
-        native::post_to_main([weak = std::weak_ptr<std::function<void()>>(listing_waker_)] {
-            if (auto take = weak.lock()) (*take)();
-        });
-    }
+    if (more) listing_step_poster()();
+}
+
+std::string C_Vistrel::listed_folder() const {
+    return File_path::with_trailing_separator(scan_dir).text();
 }
 
 void C_Vistrel::listing_order_changed() {

@@ -7,7 +7,9 @@
 // commands.cpp and menus.cpp.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "browse/entry_decoding.h"
 #include "browse/entry_list.h"
@@ -327,6 +329,10 @@ public:
 
 private:
     void start_listing();
+    // Posts the next step of take_listing to the main thread; callable from any thread.
+    std::function<void()> listing_step_poster() const;
+    // The shown folder as the listing names its files' folder (ending in "/").
+    std::string listed_folder() const;
     // The first laid-out entry whose row starts at `y` (pixels down the content) or below.
     int64_t first_near(double y) const;
     int64_t view_zone() const;

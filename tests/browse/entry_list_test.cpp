@@ -71,7 +71,6 @@ TEST(EntryList, TheIndexFollowsTheListThroughSortsRemovalsAndAdditions) {
         entries.add(fresh);
         EXPECT_EQ(index.find(entries, Str(gone)), -1) << gone;
         EXPECT_EQ(index.find(entries, fresh->file_name), entries.count() - 1);
-        EXPECT_TRUE(index.holds(entries, fresh->file_name));
     }
     EXPECT_EQ(find_entry(entries, "/d/102500.png"), 0);
 }

@@ -22,8 +22,35 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class Editor_e2e : public X_suite {
 protected:
+    // Types `name` over whatever the file dialog proposes, and Enter.
+    void type_name(Window dialog, const std::string& name) {
+        const unsigned ctrl = x().key_code("Control_L");
+        x().focus(dialog);
+        x().press_key_holding(ctrl, x().key_code("a"));
+        x().type_text(name);
+        x().press_key(x().key_code("Return"));
+    }
+    // After a name of an existing photo was typed: the question comes before anything is
+    // written, "No" (the default) takes it away and brings the file dialog back as `dialog`.
+    void refuse_replacing(const std::string& photo_path, const std::string& photo, Window& dialog) {
+        Window question = 0;
+        ASSERT_TRUE(wait_until([&] { return (question = x().find_window_titled("Quovex")) != 0; }))
+            << "no question before replacing the photo";
+        EXPECT_TRUE(bytes_of(photo_path) == photo) << "the photo was replaced";
+        x().focus(question);
+        x().press_key(x().key_code("Return"));  // No, the default
+        ASSERT_TRUE(wait_until([&] {
+            return x().find_window_titled("Quovex") == 0 &&
+                   (dialog = x().find_window("Save As")) != 0;
+        })) << "the file dialog did not come back";
+    }
     // The program's window on `picture`, and F7 there: the editor with the picture as a card.
     void open_editor(Program& program, const std::string& picture, Window& main, Window& editor) {
         main = program.wait_window(picture);
@@ -38,11 +65,6 @@ protected:
 
 int64_t count_colour(const Shot& shot, uint32_t rgb) {
     return std::count(shot.pixels.begin(), shot.pixels.end(), rgb);
-}
-
-std::string bytes_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 size_t count_of(const std::string& text, const std::string& part) {
@@ -155,25 +177,10 @@ TEST_F(Editor_e2e, SavingThePageAsksBeforeReplacingAPhotoAndABareNameGetsThePage
         return wait_until([&] { return (dialog = x().find_window("Save As")) != 0; }, 500ms);
     });
     ASSERT_TRUE(opened) << program.errors();
-    // Whatever the dialog proposes is replaced by the typed name.
-    auto type_name = [&](const std::string& name) {
-        x().focus(dialog);
-        x().press_key_holding(ctrl, x().key_code("a"));
-        x().type_text(name);
-        x().press_key(x().key_code("Return"));
-    };
-    type_name(file("save/Dune.jpg"));
-    Window question = 0;
-    ASSERT_TRUE(wait_until([&] { return (question = x().find_window_titled("Quovex")) != 0; }))
-        << "no question before replacing the photo";
-    EXPECT_TRUE(bytes_of(file("save/Dune.jpg")) == photo) << "the photo was replaced";
-    x().focus(question);
-    x().press_key(x().key_code("Return"));  // No, the default
-    ASSERT_TRUE(wait_until([&] {
-        return x().find_window_titled("Quovex") == 0 && (dialog = x().find_window("Save As")) != 0;
-    })) << "the dialog did not come back";
+    type_name(dialog, file("save/Dune.jpg"));
+    ASSERT_NO_FATAL_FAILURE(refuse_replacing(file("save/Dune.jpg"), photo, dialog));
 
-    type_name(file("save/page"));
+    type_name(dialog, file("save/page"));
     EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(file("save/page.json")); }));
     EXPECT_TRUE(wait_until([&] { return x().find_window("Save As") == 0; }));
     EXPECT_FALSE(std::filesystem::exists(file("save/page")));
@@ -217,25 +224,10 @@ TEST_F(Editor_e2e, PrintingToAPdfFileAsksBeforeReplacingAPhotoAndABareNameGetsPd
     });
     if (!asked) x().screenshot(dialog).write_ppm(file("pdf-failure.ppm"));
     ASSERT_TRUE(asked);
-    const unsigned ctrl = x().key_code("Control_L");
-    auto type_name = [&](const std::string& name) {
-        x().focus(save);
-        x().press_key_holding(ctrl, x().key_code("a"));
-        x().type_text(name);
-        x().press_key(x().key_code("Return"));
-    };
-    type_name(file("pdf/Garden.jpg"));
-    Window question = 0;
-    ASSERT_TRUE(wait_until([&] { return (question = x().find_window_titled("Quovex")) != 0; }))
-        << "no question before replacing the photo";
-    EXPECT_TRUE(bytes_of(file("pdf/Garden.jpg")) == photo) << "the photo was replaced";
-    x().focus(question);
-    x().press_key(x().key_code("Return"));  // No, the default
-    ASSERT_TRUE(wait_until([&] {
-        return x().find_window_titled("Quovex") == 0 && (save = x().find_window("Save As")) != 0;
-    })) << "the file dialog did not come back";
+    type_name(save, file("pdf/Garden.jpg"));
+    ASSERT_NO_FATAL_FAILURE(refuse_replacing(file("pdf/Garden.jpg"), photo, save));
 
-    type_name(file("pdf/poster"));
+    type_name(save, file("pdf/poster"));
     EXPECT_TRUE(wait_until([&] { return bytes_of(file("pdf/poster.pdf")).starts_with("%PDF-"); }));
     EXPECT_FALSE(std::filesystem::exists(file("pdf/poster")));
     EXPECT_TRUE(bytes_of(file("pdf/Garden.jpg")) == photo) << "the photo was replaced";

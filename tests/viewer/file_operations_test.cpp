@@ -121,10 +121,7 @@ TEST_F(FileOps, SaveAsProposesTheWholeNameAndReplacesOnlyWhenTheUserAgrees) {
     EXPECT_EQ(ac->save_dialog->file_name, "photo.png");
     EXPECT_EQ(ac->save_dialog->filter_index, png_type);
 
-    auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto bytes = test_support::file_bytes;
     const std::string before = bytes(photo);
     // The photo as shown differs from the file: inverted, and drawn once so the pixels are.
     window->toggle_invert();
@@ -161,10 +158,7 @@ TEST_F(FileOps, SaveAsProposesTheWholeNameAndReplacesOnlyWhenTheUserAgrees) {
 TEST_F(FileOps, SaveAsAnsweredNoGoesBackToTheDialogForAnotherName) {
     std::string photo = png("in/photo.png", 12, 8);
     open_with({photo});
-    auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto bytes = test_support::file_bytes;
     const std::string before = bytes(photo);
     // Shown inverted, so that writing it over the file would change the file.
     window->toggle_invert();

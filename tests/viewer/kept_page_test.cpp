@@ -22,12 +22,9 @@ protected:
     }
     std::string kept() const { return dir.path("state/quovex/unsaved-page.json"); }
     int64_t cards_in(const std::string& path) const {
-        std::string text;
         std::vector<St_page_card> cards;
         Str error;
-        if (!read_page_file(Str(path), text, error) || !page_from_json(text, "/", cards, error))
-            return -1;
-        return static_cast<int64_t>(cards.size());
+        return load_page_file(Str(path), cards, error) ? static_cast<int64_t>(cards.size()) : -1;
     }
 };
 
