@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -76,6 +77,51 @@ void BM_CollageKnownSizes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_CollageKnownSizes)->ArgName("by_dim")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A folder of 100,000 photos arriving as a listing streams it: batches of 384 entries, the
+// collage built as far as each batch allows, as the window does. Rows at the end of what has
+// arrived wait for the rest; how often they scan the same entries again is what this measures.
+void BM_CollageWhileListing(benchmark::State& state) {
+    constexpr int kListed = 100000;
+    constexpr int kBatch = 384;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<quovex::Ref<C_Image>> all;
+        for (int i = 0; i < kListed; ++i) {
+            auto e = C_Image::create();
+            e->file_name = Str("/photos/" + std::to_string(1000000 + i) + ".jpg");
+            e->width = e->shown_width = mixed_width(i);
+            e->height = e->shown_height = mixed_height(i);
+            e->file_size = 1;
+            e->header_read = true;
+            e->details_read = true;
+            all.push_back(e);
+        }
+        Entry_list entries;
+        Collage_layout layout = make_layout(state.range(0) != 0);
+        layout.skip_blocks = state.range(1) != 0;
+        layout.wait_for_headers = true;
+        layout.more_coming = true;
+        state.ResumeTiming();
+        for (int from = 0; from < kListed; from += kBatch) {
+            for (int i = from; i < std::min(kListed, from + kBatch); ++i) entries.add(all[i]);
+            layout.more_coming = from + kBatch < kListed;
+            while (layout.build_collage_step(entries) && !layout.waiting()) {
+            }
+        }
+        while (layout.build_collage_step(entries)) {
+        }
+        if (layout.built != entries.count()) state.SkipWithError("the collage stopped early");
+    }
+    state.SetItemsProcessed(state.iterations() * kListed);
+}
+BENCHMARK(BM_CollageWhileListing)
+    ->ArgNames({"by_dim", "skip_blocks"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 struct Size {
     int64_t w, h;

@@ -20,6 +20,10 @@ constexpr double kCaptionPt = 10;
 constexpr double kCaptionGapPt = 3;
 // A row box is as tall as the row needs.
 constexpr double kOpenRowHeight = 2147483647.0;
+// A scan for a row's tiles that got this far without finding them is likely to go much
+// further: from here on it passes over whole blocks that hold nothing for it. Nearer the row,
+// the blocks change with every row built and would be read again each time.
+constexpr int64_t kLongScan = 256;
 
 bool same_directory(const Entry_list& entries, int64_t i, int64_t j) {
     return same_directory(*entries.get(i), *entries.get(j));
@@ -33,6 +37,7 @@ int64_t Collage_layout::to_px(double points) const {
 
 void Collage_layout::reset() {
     searched_ = {};
+    skip_.clear();
     built = 0;
     content_height = 0;
     cur_rect = rect();
@@ -113,6 +118,7 @@ bool Collage_layout::build_collage_step(Entry_list& entries, int64_t budget_ms) 
     // re-layout at the same width gives the same collage.
     if (from_top) {
         searched_ = {};
+        skip_.clear();
         sort_groups(entries);
     }
 
@@ -174,7 +180,15 @@ int64_t Collage_layout::choose_first(Entry_list& entries, int64_t s) {
         i = searched_.to;
         last = i - 1;
     }
+    const std::string_view directory = directory_view(entries.get(s)->file_name);
     for (; i < n && same_directory(entries, i, s); ++i) {
+        if (i % kSkipBlock == 0 && i - s >= kLongScan) {
+            const Skip_block* block = skip_block(entries, i, directory);
+            if (block && !block->holds_height(prev_h, 0.75, 1.25)) {
+                last = i = i + kSkipBlock - 1;
+                continue;
+            }
+        }
         if (!prepare(*entries.get(i))) {
             searched_ = {&*entries.get(s), i};
             return -1;
@@ -246,12 +260,22 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
     int64_t next = j;
     int64_t overflow = 0;
     int64_t k = j;
+    const std::string_view directory = directory_view(head->file_name);
     for (; k < n; ++k) {
-        Ref<C_Image> candidate = entries.get(k);
-        if (!same_directory(*candidate, *head)) break;
-        if (!prepare(*candidate)) return wait();
-        const double w = eff_w(*candidate) * scale;
-        const double h = eff_h(*candidate);
+        // A block none of whose entries this row takes, nor overflows on, changes nothing.
+        if (by_dim && k % kSkipBlock == 0 && k - j >= kLongScan) {
+            const Skip_block* block = skip_block(entries, k, directory);
+            if (block && sum_w + block->widest * scale <= box.right() &&
+                !block->holds_height(h0, 0.75, 1.33)) {
+                k += kSkipBlock - 1;
+                continue;
+            }
+        }
+        C_Image& candidate = *entries.get(k);
+        if (!same_directory(candidate, *head)) break;
+        if (!prepare(candidate)) return wait();
+        const double w = eff_w(candidate) * scale;
+        const double h = eff_h(candidate);
         if (sum_w + w > box.right()) {
             ++overflow;
             if (!(by_dim && overflow <= 10)) break;
@@ -297,6 +321,62 @@ int64_t Collage_layout::build_row(Entry_list& entries, const rect& box, int64_t 
         x += e.place.width;
     }
     return next;
+}
+
+// A row of BY_DIM photos passes over every entry whose height does not match its own; in a
+// folder sorted by dimensions that can be thousands of entries, passed over again for each of
+// the rows that follow until the matching ones run out. So the list is read in blocks of
+// positions: a block that holds no height the row looks for and nothing too wide to fit is
+// passed over whole, and a block whose entries moved (a row took one) is read again.
+const Collage_layout::Skip_block* Collage_layout::skip_block(Entry_list& entries, int64_t first,
+                                                             std::string_view directory) {
+    if (!skip_blocks || first % kSkipBlock != 0 || first + kSkipBlock > entries.count())
+        return nullptr;
+    if (skip_w_ != probe_w_ || skip_h_ != probe_h_ || skip_min_side_ != min_side) {
+        skip_.clear();
+        skip_w_ = probe_w_;
+        skip_h_ = probe_h_;
+        skip_min_side_ = min_side;
+    }
+    const auto at = static_cast<size_t>(first / kSkipBlock);
+    if (skip_.size() <= at) skip_.resize(at + 1);
+    Skip_block& block = skip_[at];
+    const auto& items = entries.items();
+    bool same = block.held.size() == static_cast<size_t>(kSkipBlock);
+    for (int64_t i = 0; same && i < kSkipBlock; ++i)
+        same = items[static_cast<size_t>(first + i)].holder() == block.held[i].holder();
+    if (!same) {
+        block = {};
+        // Only entries whose size is known are read: preparing them touches no file.
+        for (int64_t i = 0; i < kSkipBlock; ++i) {
+            const C_Image& e = *items[static_cast<size_t>(first + i)].get();
+            if (e.is_none() || !e.details_read || e.width <= 0 || e.height <= 0 ||
+                e.needs_full_load)
+                return nullptr;
+        }
+        block.directory = directory_view(items[static_cast<size_t>(first)]->file_name);
+        block.one_directory = true;
+        for (int64_t i = 0; i < kSkipBlock; ++i) {
+            const Ref<C_Image>& e = items[static_cast<size_t>(first + i)];
+            prepare(*e);
+            block.held.emplace_back(e);
+            block.heights.push_back(eff_h(*e));
+            block.widest = std::max(block.widest, eff_w(*e));
+            block.one_directory =
+                block.one_directory && directory_view(e->file_name) == block.directory;
+        }
+        std::sort(block.heights.begin(), block.heights.end());
+    }
+    if (!block.one_directory || block.directory != directory) return nullptr;
+    return &block;
+}
+
+bool Collage_layout::Skip_block::holds_height(double reference, double lo, double hi) const {
+    if (!(reference > 0)) return false;
+    // h / reference grows with h, so the first height at or above lo decides.
+    auto first = std::partition_point(heights.begin(), heights.end(),
+                                      [&](double h) { return h / reference < lo; });
+    return first != heights.end() && *first / reference <= hi;
 }
 
 void Collage_layout::layout_list(Entry_list& entries, bool captions, int64_t thumb_w,

@@ -4,11 +4,15 @@
 // whole. All lengths are device pixels.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "browse/entry_list.h"
 #include "browse/image.h"
 #include "browse/sorting.h"
 #include "framework/geometry.h"
+#include "runtime/object.h"
 
 namespace quovex {
 
@@ -49,6 +53,9 @@ public:
     void reset();
     // The last build stopped at a size the listing has not read yet.
     bool waiting() const { return waiting_; }
+    // Whole blocks of entries a row can take nothing from are passed over unread (see
+    // skip_block); tests turn it off to compare with the entry-by-entry scan.
+    bool skip_blocks = true;
 
 private:
     void ensure_min_side();
@@ -72,6 +79,27 @@ private:
         const C_Image* first = nullptr;
         int64_t to = 0;
     } searched_;
+
+    // What a block of kSkipBlock list positions held when last read: its entries (a weak
+    // reference keeps each one's holder, so the same holder at a position is the same entry),
+    // the directory they share, their heights ascending and their widest width, as prepared.
+    struct Skip_block {
+        std::vector<Weak<C_Image>> held;
+        std::string directory;
+        bool one_directory = false;
+        std::vector<double> heights;
+        double widest = 0;
+        // Whether some height h has lo <= h / reference <= hi, as the row builder tests it.
+        bool holds_height(double reference, double lo, double hi) const;
+    };
+    static constexpr int64_t kSkipBlock = 128;
+    std::vector<Skip_block> skip_;
+    int64_t skip_w_ = 0, skip_h_ = 0;  // the probe box the blocks were read in
+    double skip_min_side_ = 0;
+    // The block of positions from `first` (a multiple of kSkipBlock), all of whose entries are
+    // in `directory` and sized without reading a file; read again when its entries moved.
+    // nullptr otherwise: its entries are scanned one by one.
+    const Skip_block* skip_block(Entry_list& entries, int64_t first, std::string_view directory);
 };
 
 }  // namespace quovex

@@ -154,6 +154,8 @@ public:
     }
     Ref<T> lock() const { return h_ ? Ref<T>(static_cast<T*>(h_->target)) : Ref<T>(); }
     bool is_none() const { return !h_ || h_->target->is_none(); }
+    // Kept while this reference lives, so no other object ever takes it.
+    Ref_holder* holder() const { return h_; }
 
 private:
     Ref_holder* h_ = nullptr;

@@ -214,9 +214,10 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
     // at, whatever the folder's size. Entries past the layout keep what places they had.
     const int64_t built = std::min(dir_view.layout().built, images.count());
     const int64_t start = first_near(dir_view.scroll_y() - std::max(3 * height, 4096.0));
-    for (int64_t i = start; i < images.count(); ++i) {
+    const int64_t end = std::min(images.count(), dir_view.placed_end());
+    for (int64_t i = start; i < end; ++i) {
         if (i < built && images.get(i)->place.top() > dir_view.scroll_y() + height) i = built;
-        if (i >= images.count()) break;
+        if (i >= end) break;
         if (images.get(i)->place.height <= 0) continue;
         Ref<C_Image> entry = images.get(i);
         rect r = offset_rect(entry->place, 0, -dir_view.scroll_y());

@@ -5,6 +5,7 @@
 // and whether the visible tiles have their pixels. The window draws and decides; this keeps the
 // numbers consistent (a scroll stays within the content, a glide moves by whole pixels).
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -39,21 +40,33 @@ public:
     const Collage_layout& layout() const { return layout_; }
     double content_height() const { return layout_.content_height; }
     // Every place forgotten: the next layout starts from the first entry.
-    void reset_layout() { layout_.reset(); }
+    void reset_layout() {
+        keep_earlier_places();
+        layout_.reset();
+    }
     // The layout goes on from entry `index`, its row after `row_before`.
     void layout_from(int64_t index, const rect& row_before) {
+        keep_earlier_places();
         layout_.built = index;
         layout_.cur_rect = row_before;
     }
     // The layout goes back to entry `index` (one that lost its place, or a fresh start).
-    void layout_back_to(int64_t index) { layout_.built = index; }
+    void layout_back_to(int64_t index) {
+        keep_earlier_places();
+        layout_.built = index;
+    }
     // A single image opened alone: nothing is laid out below it yet.
     void forget_content_height() { layout_.content_height = 0; }
     // Entries placed elsewhere: the first `built` are laid out, down to `content_height`.
     void adopt_layout(int64_t built, double content_height) {
+        keep_earlier_places();
         layout_.built = built;
         layout_.content_height = content_height;
     }
+    // The entries from layout().built up to here may still hold their places from an earlier
+    // layout, shown until the layout reaches them; the ones after have none (new entries), so
+    // paint need not look at them however long the list.
+    int64_t placed_end() const { return std::max(placed_end_, layout_.built); }
     void set_collage_scale(double scale) { layout_.collage_scale = scale; }
     // One slice of the collage, at most `budget_ms`; true when rows were added.
     bool collage_step(Entry_list& entries, const Layout_inputs& in, int64_t budget_ms);
@@ -130,7 +143,10 @@ public:
     };
 
 private:
+    void keep_earlier_places() { placed_end_ = std::max(placed_end_, layout_.built); }
+
     Collage_layout layout_;
+    int64_t placed_end_ = 0;
     double scroll_y_ = 0;
     int64_t direction_ = 1;
     std::vector<scroll_button> speed_table_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -482,6 +484,54 @@ TEST(CollageLayout, AListedCollageWaitsForSizesAndEndsAsAWholeBuild) {
             EXPECT_EQ(streamed.get(i)->file_name, whole.get(i)->file_name) << i;
             expect_rect(streamed.get(i)->place, whole.get(i)->place,
                         whole.get(i)->file_name.text());
+        }
+    }
+}
+
+// Long stretches of one shape, wide panoramas among them and a second directory: rows that
+// pass over whole blocks of entries they cannot take. Passing over blocks unread must give
+// the collage the entry-by-entry scan gives, built whole or as a listing streams it.
+TEST(CollageLayout, PassingOverBlocksGivesTheCollageOfTheFullScan) {
+    std::vector<Sized> sizes;
+    for (int i = 0; i < 2600; ++i) {
+        const std::string dir = i < 1900 ? "/a/" : "/b/";
+        int64_t w = 640, h = 480;                    // landscapes
+        if ((i / 600) % 2 == 1) std::swap(w, h);     // stretches of portraits
+        if (i % 97 == 0) w = 1900, h = 400;          // panoramas, too wide to join a row
+        if (i % 211 == 0) w = 30, h = 30;            // icons below the smallest side
+        if (i >= 1000 && i < 1400) h = 480 + i % 5;  // nearly equal heights
+        char name[32];
+        std::snprintf(name, sizeof name, "%05d.jpg", i);
+        sizes.push_back({dir + name, w, h});
+    }
+    for (bool streamed : {false, true}) {
+        std::vector<Entry_list> built;
+        for (bool skip : {false, true}) {
+            Entry_list entries;
+            Entry_list all = make_entries(sizes);
+            Collage_layout layout = make_layout(true);
+            layout.skip_blocks = skip;
+            layout.wait_for_headers = streamed;
+            layout.more_coming = streamed;
+            for (size_t from = 0; from < sizes.size(); from += streamed ? 150 : sizes.size()) {
+                for (size_t i = from;
+                     i < std::min(sizes.size(), from + (streamed ? 150 : sizes.size())); ++i) {
+                    all.get(static_cast<int64_t>(i))->details_read = true;
+                    all.get(static_cast<int64_t>(i))->header_read = true;
+                    entries.add(all.get(static_cast<int64_t>(i)));
+                }
+                for (int guard = 0; guard < 10000 && layout.build_collage_step(entries);) ++guard;
+            }
+            layout.more_coming = false;
+            for (int guard = 0; guard < 10000 && layout.build_collage_step(entries);) ++guard;
+            ASSERT_EQ(layout.built, entries.count()) << streamed << skip;
+            built.push_back(std::move(entries));
+        }
+        for (int64_t i = 0; i < built[0].count(); ++i) {
+            ASSERT_EQ(built[1].get(i)->file_name, built[0].get(i)->file_name)
+                << streamed << " " << i;
+            expect_rect(built[1].get(i)->place, built[0].get(i)->place,
+                        std::to_string(streamed) + " " + built[0].get(i)->file_name.text());
         }
     }
 }
