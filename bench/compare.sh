@@ -4,6 +4,8 @@
 #   tjbench       libjpeg-turbo's in-memory full decode of the large photo
 #   djpeg         the same from the file, as a program
 #   vipsthumbnail thumbnails of every photo of the folder, one process and two
+# and then, where Xvfb, xdotool and ImageMagick are installed, bench/folders.sh: the real window
+# on a 100,000-file folder and a WebP folder, beside qimgv.
 #
 # Usage: bench/compare.sh [BUILD_DIR]   (default build/)
 #   CORPUS=/tmp/corpus   the photo corpus (../shared/corpus/make-corpus.sh builds it)
@@ -98,14 +100,16 @@ rows = [
     ("big.jpg: whole image decoded and painted", c(large, "full_ms"), "ms", ("djpeg full decode", dj), ""),
     ("folder: every visible tile shows a picture, cold cache", c(cold, "first_pictures_ms"), "ms", None, "≤ 300 ms"),
     ("folder: every visible tile decoded, cold cache", c(cold, "real_decodes_ms"), "ms", None, ""),
-    ("folder: every visible tile from the cache, second visit", c(warm, "real_decodes_ms"), "ms", None, "≤ 100 ms"),
+    ("folder: every visible tile from the cache, second visit", c(warm, "real_decodes_ms"), "ms", None, "≤ 50 ms"),
     ("folder: laying out (headers of every photo)", c(cold, "layout_ms"), "ms", None, ""),
     ("all tiles of the folder, 2 workers, cache written", c("BM_AllTilesOfTheFolder", "ms_per_photo"), "ms/photo",
      ("vipsthumbnail 2 processes", v2), "≤ 1.0 ×"),
     ("  (the same against one vipsthumbnail process)", c("BM_AllTilesOfTheFolder", "ms_per_photo"), "ms/photo",
      ("vipsthumbnail 1 process", v1), ""),
+    ("jump to 25/50/75 % of the folder: every visible tile shows a picture (worst)", c("BM_JumpIntoTheFolder", "worst_first_pictures_ms"), "ms", None, "≤ 300 ms"),
+    ("jump to 25/50/75 % of the folder: every visible tile decoded (worst)", c("BM_JumpIntoTheFolder", "worst_real_decodes_ms"), "ms", None, "≤ 2,000 ms"),
     ("scroll 2,000 photos: longest main-thread stall", c("BM_ScrollTwoThousandPhotos", "longest_stall_ms"), "ms", None, "≤ 16 ms"),
-    ("scroll 2,000 photos: peak memory", c("BM_ScrollTwoThousandPhotos", "peak_MiB"), "MiB", None, "≤ 400 MiB"),
+    ("scroll 2,000 photos: peak memory", c("BM_ScrollTwoThousandPhotos", "peak_MiB"), "MiB", None, "≤ 256 MiB"),
     ("scroll 2,000 photos: time per photo", c("BM_ScrollTwoThousandPhotos", "ms_per_photo"), "ms/photo", None, ""),
     ("DOWN through 24 MP photos: longest step to the fitted photo", c("BM_StepDownThroughLargePhotos", "longest_step_ms"), "ms", None, "≤ 50 ms"),
     ("DOWN through 24 MP photos: median step", c("BM_StepDownThroughLargePhotos", "median_step_ms"), "ms", None, ""),
@@ -119,3 +123,11 @@ for what, ours, unit, ref, goal in rows:
     else:
         print(f"| {what} | {ours:.1f} {unit} | | | {goal} |")
 EOF
+
+# The real window on large folders, beside qimgv where it is installed (bench/folders.sh).
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+  echo
+  "$HERE/folders.sh" "$BUILD"
+else
+  echo "compare.sh: Xvfb, xdotool or ImageMagick missing: the large-folder runs are left out" >&2
+fi

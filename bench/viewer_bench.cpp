@@ -273,6 +273,62 @@ BENCHMARK(BM_OpenFolderUntilVisibleTilesDecoded)
     ->Iterations(2)
     ->UseRealTime();
 
+// A jump into parts of the folder not seen yet, as a drag of the scroll bar does: the top of
+// the folder is shown first (its tiles decoded), then the view jumps to a quarter, half and
+// three quarters down; each jump is timed until every visible tile shows a picture and until
+// each has its real decode. Cold cache.
+void BM_JumpIntoTheFolder(benchmark::State& state) {
+    std::string folder = photo_folder(1000);
+    int64_t count = static_cast<int64_t>(photo_files(folder).size());
+    double first_ms = 0, real_ms = 0, worst_first = 0, worst_real = 0, stall = 0;
+    int jumps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        use_cache("jump", true);
+        Ref<C_Vistrel> window = open_window(folder);
+        lay_out(window, count);
+        paint(window);
+        pump_until(window, [&] {
+            paint_asked(window);
+            return visible_tiles_ready(window, true);
+        });
+        state.ResumeTiming();
+        for (double at : {0.75, 0.25, 0.5}) {
+            window->dir_view.scroll_to(at * window->dir_view.content_height(),
+                                       window->view_height_px());
+            auto start = Clock::now();
+            paint(window);
+            stall = std::max(stall, ms_since(start));
+            auto painted = [&](bool real) {
+                return pump_until(window, [&] {
+                    auto p = Clock::now();
+                    paint_asked(window);
+                    stall = std::max(stall, ms_since(p));
+                    return visible_tiles_ready(window, real);
+                });
+            };
+            painted(false);
+            double first = ms_since(start);
+            painted(true);
+            double real = ms_since(start);
+            first_ms += first;
+            real_ms += real;
+            worst_first = std::max(worst_first, first);
+            worst_real = std::max(worst_real, real);
+            ++jumps;
+        }
+        state.PauseTiming();
+        window->destroy();
+        state.ResumeTiming();
+    }
+    state.counters["first_pictures_ms"] = first_ms / jumps;
+    state.counters["real_decodes_ms"] = real_ms / jumps;
+    state.counters["worst_first_pictures_ms"] = worst_first;
+    state.counters["worst_real_decodes_ms"] = worst_real;
+    state.counters["longest_paint_ms"] = stall;
+}
+BENCHMARK(BM_JumpIntoTheFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The real decodes of every tile of the folder (cold cache, written as it goes), on the
 // workers as the views run them, timed from the first to the last.
 void BM_AllTilesOfTheFolder(benchmark::State& state) {

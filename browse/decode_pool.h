@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/gif.h"
 #include "framework/bitmap.h"
 
 namespace quovex {
@@ -67,7 +68,11 @@ struct Decode_result {
     // longer sRGB.
     bool display_colours = false;
     int64_t orientation = 0;
-    std::vector<uint8_t> file_bytes;  // FULL of a GIF: the file, parsed on the main thread
+    // A GIF: the file parsed here (its frames' data, no pixels), where the main thread makes
+    // the animation of it; or the file's bytes, when the program reads GIFs with the
+    // platform's reader, which the main thread runs.
+    std::unique_ptr<Gif_stream> gif;
+    std::vector<uint8_t> file_bytes;
     // VIEW or FULL of an animated WebP, JPEG XL or AVIF: its frames, each the whole picture,
     // their delays and how often it plays (0 for ever).
     std::vector<Pixel_buffer> frames;

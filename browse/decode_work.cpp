@@ -73,15 +73,28 @@ void finish(Decode_result& result, const std::atomic<bool>& cancel) {
     if (cancel) {
         result.cancelled = true;
         result.pixels = Pixel_buffer{};
-    } else if (result.pixels.empty() && result.file_bytes.empty() && result.frames.empty()) {
+    } else if (result.pixels.empty() && result.file_bytes.empty() && result.frames.empty() &&
+               !result.gif) {
         result.failed = true;
     }
 }
 
-// A GIF is parsed on the main thread (its animation lives there); the worker reads the file.
+// A GIF's animation lives on the main thread, which decodes each frame as it is shown; the
+// worker reads and parses the file, so that the main thread only composes the first picture.
 Decode_result gif_file(const Decode_job& job, const std::atomic<bool>& cancel) {
     Decode_result result;
-    read_file_bytes(job.path, kMaxImageFileBytes, result.file_bytes);
+    std::vector<uint8_t> bytes;
+    read_file_bytes(job.path, kMaxImageFileBytes, bytes);
+    if (current_gif_code() != gif_code::GIF_ZANT) {
+        result.file_bytes = std::move(bytes);
+    } else if (!bytes.empty()) {
+        auto stream = std::make_unique<Gif_stream>();
+        try {
+            if (stream->parse(bytes)) result.gif = std::move(stream);
+        } catch (const std::bad_alloc&) {
+            // The budget bounds what a GIF holds, but memory can still run out below it.
+        }
+    }
     finish(result, cancel);
     return result;
 }
@@ -324,8 +337,8 @@ Decode_result view_or_full(const Decode_job& job, const std::atomic<bool>& cance
 
 // Pixels for showing go to the monitor's colours here, on the worker: a tile after its decode
 // went into the thumbnail cache, which keeps sRGB; the single view's decodes in one step from
-// their embedded profile when they had one (`direct`). A GIF's file is converted by its colour
-// tables when the main thread parses it.
+// their embedded profile when they had one (`direct`). A GIF is converted by its colour tables
+// when the main thread makes its animation.
 void to_display_colours(Decode_result& result, const Display_decode* direct) {
     if (!display_profile_active() || result.cancelled) return;
     if (!direct || !direct->converted_directly()) {

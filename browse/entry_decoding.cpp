@@ -221,10 +221,11 @@ bool install_result(C_Image& entry, Decode_result& result) {
         }
         return false;
     }
-    if (!result.file_bytes.empty()) {
+    if (result.gif || !result.file_bytes.empty()) {
         if (!entry.gif.is_none()) return false;
         try {
-            entry.gif = C_Gif::load_bytes(std::span<const uint8_t>(result.file_bytes));
+            entry.gif = result.gif ? C_Gif::from_stream(std::move(*result.gif))
+                                   : C_Gif::load_bytes(std::span<const uint8_t>(result.file_bytes));
             entry.gif->convert_to_display();
         } catch (const std::bad_alloc&) {
             entry.gif = Ref<C_Gif>();

@@ -105,7 +105,7 @@ private:
 // the frames and their extensions. Pixels are left to decode_frame.
 class Gif_parser {
 public:
-    Gif_parser(C_Gif& gif, std::span<const uint8_t> bytes)
+    Gif_parser(Gif_stream& gif, std::span<const uint8_t> bytes)
         : gif_(gif), r_(bytes), work_left_(4 * static_cast<int64_t>(bytes.size()) + 4096) {}
 
     bool header();
@@ -122,7 +122,7 @@ private:
     bool spend_work(int64_t n);
     bool spend_memory(int64_t n);
 
-    C_Gif& gif_;
+    Gif_stream& gif_;
     Byte_reader r_;
     St_extensions pending_;
     bool has_pending_ = false;
@@ -422,25 +422,36 @@ Ref<C_Gif> C_Gif::load_bytes(std::span<const uint8_t> bytes) {
     return load_own(bytes);
 }
 
-Ref<C_Gif> C_Gif::load_own(std::span<const uint8_t> bytes) {
-    auto gif = create();
-    Gif_parser parser(*gif, bytes);
-    if (!parser.header()) return {};
+bool Gif_stream::parse(std::span<const uint8_t> bytes) {
+    Gif_parser parser(*this, bytes);
+    if (!parser.header()) return false;
     parser.blocks();
-    if (gif->frames.empty()) return {};
-    if (!gif->screen_is_plausible()) return {};
+    if (frames.empty()) return false;
+    if (!screen_is_plausible()) return false;
     // Every frame is composed onto the whole screen: a screen larger than the file pays for
     // would make each frame cost seconds.
-    if (gif->width() * gif->height() >
+    if (width() * height() >
         affordable_pixels(static_cast<int64_t>(bytes.size()), kAffordableCostlyPixelsPerByte))
-        return {};
+        return false;
     // The first frame with something to decode is the first picture. Frames before it fail
     // without touching memory, however many there are and whatever size they claim.
-    int64_t first = 0;
-    while (first < gif->frame_count() && !gif->frame_window(gif->frames.get(first)).decodable)
-        ++first;
-    if (first == gif->frame_count()) return {};
-    gif->current_index = first;
+    first_picture = 0;
+    while (first_picture < frame_count() && !frame_window(frames.get(first_picture)).decodable)
+        ++first_picture;
+    return first_picture < frame_count();
+}
+
+Ref<C_Gif> C_Gif::load_own(std::span<const uint8_t> bytes) {
+    Gif_stream stream;
+    if (!stream.parse(bytes)) return {};
+    return from_stream(std::move(stream));
+}
+
+Ref<C_Gif> C_Gif::from_stream(Gif_stream&& stream) {
+    if (stream.frames.empty() || stream.first_picture >= stream.frame_count()) return {};
+    auto gif = create();
+    static_cast<Gif_stream&>(*gif) = std::move(stream);
+    gif->current_index = gif->first_picture;
     if (gif->frame_bitmap().is_none()) return {};
     return gif;
 }
@@ -510,7 +521,7 @@ void C_Gif::set_frame(int64_t index) {
     if (index >= 0 && index < frame_count()) current_index = index;
 }
 
-C_Gif::St_window C_Gif::frame_window(const St_gif_frame& f) const {
+Gif_stream::St_window Gif_stream::frame_window(const St_gif_frame& f) const {
     int64_t w = f.width, h = f.height;
     if (f.data.empty() || w < 1 || h < 1 || w > C_Bitmap::kMaxPixels / h) return {};
     int m = f.data.items()[0];
@@ -528,9 +539,9 @@ C_Gif::St_window C_Gif::frame_window(const St_gif_frame& f) const {
     return win;
 }
 
-bool C_Gif::screen_is_plausible() const {
+bool Gif_stream::screen_is_plausible() const {
     int64_t screen_pixels = width() * height();
-    if (screen_pixels <= kAlwaysPlausibleScreen) return true;
+    if (screen_pixels <= C_Gif::kAlwaysPlausibleScreen) return true;
     // Frames are clipped to the screen, so the sum stays below 2^16 × 2^28.
     int64_t covered = 0;
     for (const auto& f : frames) {

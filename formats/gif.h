@@ -81,7 +81,44 @@ struct St_gif_frame {
     bool damaged = false;             // truncated or undecodable data
 };
 
-class C_Gif : public Zant_class<C_Gif> {
+// What parsing a GIF file gives: the header fields and every frame with its data, no pixels
+// yet. Plain data, so that a worker can parse a file and hand the result over.
+struct Gif_stream {
+    DynA<St_gif_frame> frames;
+    DynAStr comments;
+    Str signature;  // "GIF87a" or "GIF89a"
+    St_screen_descriptor screen;
+    int64_t global_bits = 0;
+    int64_t color_resolution = 0;
+    DynA<St_color_item> global_table;
+    int64_t background = 0;  // R + G × 256 + B × 65536, alpha 0
+    Str marker;              // the block introducer last read
+    // The first frame with something to decode, where a player starts.
+    int64_t first_picture = 0;
+
+    // The file's bytes parsed and checked as our decoder takes them: false when it is no GIF,
+    // its logical screen is over the pixel budget or larger than the file can pay for, or it
+    // holds no frame that decodes. No pixel is decoded.
+    bool parse(std::span<const uint8_t> bytes);
+
+    int64_t frame_count() const { return frames.count(); }
+    int64_t width() const { return screen.screen_width; }
+    int64_t height() const { return screen.screen_height; }
+
+    // The part of a frame that can be drawn: clipped to the screen and to the rows its data
+    // can reach. Not decodable when the frame has no data, a bad code size, no size or one
+    // over the pixel budget; empty also when it lies wholly off the screen, which still makes
+    // it a frame that was shown. No memory is touched to learn it.
+    struct St_window {
+        bool decodable = false;
+        int64_t columns = 0, rows = 0;
+        bool empty() const { return columns < 1 || rows < 1; }
+    };
+    St_window frame_window(const St_gif_frame& frame) const;
+    bool screen_is_plausible() const;
+};
+
+class C_Gif : public Zant_class<C_Gif>, public Gif_stream {
 public:
     // Everything one GIF holds at once, in bytes: the canvas, the canvas saved for
     // RESTORE_PREV, the decoded frames kept and the index rows of the frame being decoded.
@@ -100,15 +137,6 @@ public:
     int64_t composed_index = -1;
     Ref<C_Bitmap> saved_canvas;  // for RESTORE_PREV
     int64_t current_index = 0;
-    DynA<St_gif_frame> frames;
-    DynAStr comments;
-    Str signature;  // "GIF87a" or "GIF89a"
-    St_screen_descriptor screen;
-    int64_t global_bits = 0;
-    int64_t color_resolution = 0;
-    DynA<St_color_item> global_table;
-    int64_t background = 0;  // R + G × 256 + B × 65536, alpha 0
-    Str marker;              // the block introducer last read
     // Tests lower it to exercise the dropping.
     int64_t memory_budget = kMemoryBudget;
     // How often a player shows the frames through, as the animations that say so ask (animated
@@ -126,6 +154,9 @@ public:
     // Our decoder, and the platform's first-frame reader, whatever the setting says.
     static Ref<C_Gif> load_own(std::span<const uint8_t> bytes);
     static Ref<C_Gif> load_platform(std::span<const uint8_t> bytes);
+    // The animation of a parsed file (Gif_stream::parse), its first picture composed; NONE
+    // when that picture cannot be drawn.
+    static Ref<C_Gif> from_stream(Gif_stream&& stream);
     // An animation whose frames were composed elsewhere (animated WebP): each frame is a whole
     // screen of `width` × `height`, shown for its delay in turn. NONE without frames or when a
     // frame has another size.
@@ -134,9 +165,6 @@ public:
     // GIF files are never written.
     static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name);
 
-    int64_t frame_count() const { return frames.count(); }
-    int64_t width() const { return screen.screen_width; }
-    int64_t height() const { return screen.screen_height; }
     // The delay of current_index in milliseconds.
     int64_t frame_delay() const;
     // Ignored outside 0 … frame_count - 1.
@@ -153,17 +181,6 @@ public:
     int64_t peak_bytes() const { return peak_bytes_; }
 
 private:
-    // The part of a frame that can be drawn: clipped to the screen and to the rows its data
-    // can reach. Not decodable when the frame has no data, a bad code size, no size or one
-    // over the pixel budget; empty also when it lies wholly off the screen, which still makes
-    // it a frame that was shown. No memory is touched to learn it.
-    struct St_window {
-        bool decodable = false;
-        int64_t columns = 0, rows = 0;
-        bool empty() const { return columns < 1 || rows < 1; }
-    };
-    St_window frame_window(const St_gif_frame& frame) const;
-    bool screen_is_plausible() const;
     int64_t held_bytes() const;
     void note_held(int64_t extra);
     bool decode_frame(int64_t k);

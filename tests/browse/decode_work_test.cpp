@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -11,12 +12,14 @@
 #include "browse/entry_decoding.h"
 #include "browse/image_loading.h"
 #include "formats/exif_fixture.h"
+#include "formats/gif.h"
 #include "formats/image_fixtures.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "formats/profile_fixture.h"
 #include "formats/thumbnail_cache.h"
 #include "framework/colors.h"
+#include "support/seed_files.h"
 #include "support/temp_dir.h"
 
 namespace quovex {
@@ -268,11 +271,42 @@ TEST_F(DecodeWork, TheHeaderProbeGivesTheSizeOnceWithoutPixels) {
     }
 }
 
-TEST_F(DecodeWork, AGifIsReadForTheMainThreadToParse) {
-    std::string path = dir.write("a.gif", std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14));
-    Decode_result r = run(path, Decode_kind::TILE, 100, 100);
-    EXPECT_EQ(r.file_bytes.size(), 14u);
+// The worker parses a GIF; the main thread only makes the animation of it. What it installs
+// plays like the file read on the main thread; a file that is no GIF fails on the worker.
+TEST_F(DecodeWork, AGifIsParsedOnTheWorker) {
+    std::filesystem::path seed = test_support::seed_folder("gif") / "anim_disposals.gif";
+    std::string path = dir.write("a.gif", test_support::file_bytes(seed.string()));
+    Decode_result r = run(path, Decode_kind::FULL, 0, 0);
+    ASSERT_TRUE(r.gif);
+    EXPECT_TRUE(r.file_bytes.empty());
     EXPECT_TRUE(r.pixels.empty());
+    auto entry = C_Image::create();
+    entry->start();
+    entry->file_name = Str(path);
+    ASSERT_TRUE(install_result(*entry, r));
+    Ref<C_Gif> direct = C_Gif::load(Str(path));
+    ASSERT_FALSE(direct.is_none());
+    ASSERT_FALSE(entry->gif.is_none());
+    EXPECT_EQ(entry->gif->frame_count(), direct->frame_count());
+    EXPECT_EQ(entry->width, direct->width());
+    EXPECT_EQ(entry->height, direct->height());
+    for (int64_t k = 0; k < direct->frame_count(); ++k) {
+        entry->gif->set_frame(k);
+        direct->set_frame(k);
+        Ref<C_Bitmap> a = entry->gif->frame_bitmap(), b = direct->frame_bitmap();
+        ASSERT_EQ(a->width() * a->height(), b->width() * b->height()) << k;
+        EXPECT_EQ(
+            std::memcmp(a->data(), b->data(), static_cast<size_t>(4 * a->width() * a->height())), 0)
+            << "frame " << k;
+    }
+
+    // A screen and no frame, and no GIF at all.
+    for (const std::string& bytes :
+         {std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14), std::string("GIF89a")}) {
+        Decode_result bad = run(dir.write("b.gif", bytes), Decode_kind::FULL, 0, 0);
+        EXPECT_FALSE(bad.gif);
+        EXPECT_TRUE(bad.failed);
+    }
 }
 
 #ifdef QUOVEX_HAVE_LCMS2
