@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QMimeData>
 #include <QPointer>
@@ -94,6 +95,19 @@ void Zant_window::wheelEvent(QWheelEvent* e) {
     wheel = wheel_pending * 0.5 / 240.0;
     wheel_pending = 0;
     e->setAccepted(deliver(Event::MOUSE_WHEEL));
+}
+
+void Zant_window::leaveEvent(QEvent* e) {
+    // A pointer flicked out of the window makes no move on its way out: the last one recorded
+    // lies inside, and whatever follows the pointer (the single image panned under it) would
+    // stay as if it were still there. Where it went is reported as one more move. A leave
+    // with the pointer still over the window (a popup opened above it) changes nothing.
+    QPointF at = mapFromGlobal(QPointF(QCursor::pos()));
+    if (!rect().contains(at.toPoint())) {
+        record_mouse(at);
+        deliver(Event::MOUSE_MOVE);
+    }
+    QWidget::leaveEvent(e);
 }
 
 void Zant_window::keyPressEvent(QKeyEvent* e) {
@@ -406,6 +420,14 @@ bool simulate_event(int64_t window, event kind, int64_t control, const Simulated
     w->key = input.key;
     held = {input.key.shift, input.key.ctrl, input.key.alt};
     return w->deliver(kind, control);
+}
+
+void simulate_leave(int64_t window, Point at) {
+    auto* w = window_of(window);
+    if (!w) return;
+    QCursor::setPos(w->mapToGlobal(QPoint(px(at.x), px(at.y))));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
 }
 
 Point mouse_position(int64_t window) {

@@ -100,6 +100,9 @@ struct Simulated_input {
     St_key_info key;
 };
 bool simulate_event(int64_t window, event kind, int64_t control, const Simulated_input& input);
+// The pointer leaves the window for `at` (client points, outside the window) as the platform
+// reports it: the pointer is put there and the window is told that it left.
+void simulate_leave(int64_t window, Point at);
 // A wheel turn of `angle_delta` eighths of a degree (120 a notch, positive away from the user)
 // sent to a paint box as the platform sends it, through its own wheel handling, at `at` (points
 // within the control), with the keys of `keys` held. True when the event was taken.

@@ -59,6 +59,37 @@ TEST_F(SingleView, ALargeImageIsPannedByTheMouseAndFittedNearTheBorder) {
     EXPECT_EQ(r.y, (h() - r.height) / 2);
 }
 
+// A flick of the mouse out of the window crosses the border band between two motion events:
+// the last move the window saw lies inside, in the middle of the panned picture. Leaving the
+// window by any path shows it fitted, as leaving through the band does.
+TEST_F(SingleView, APointerThatLeavesTheWindowWithoutCrossingTheBandShowsThePictureFitted) {
+    auto b = C_Bitmap::new_bitmap(32, 1200, 900);
+    b->fill(C_Colors::RED);
+    std::string photo = dir.path("big.jpg");
+    ASSERT_TRUE(C_Jpeg::save(b, Str(photo), 80));
+    open_with({photo}, 300, 200);
+    move_to(u() / 2, h() / 2);
+    window->pb->paint_now();
+    ASSERT_FALSE(window->single_view.fitted());
+    ASSERT_EQ(window->single_view.image_rect().width, 1200);  // the 1:1 crop
+    struct Exit {
+        const char* where;
+        double x, y;  // client points
+    };
+    double cw = native::client_width(window->native_id);
+    double ch = native::client_height(window->native_id);
+    for (const Exit& e : {Exit{"right", cw + 30, ch / 2}, Exit{"left", -30, ch / 2},
+                          Exit{"top", cw / 2, -30}, Exit{"bottom", cw / 2, ch + 30}}) {
+        move_to(u() / 2, h() / 2);
+        window->pb->paint_now();
+        ASSERT_FALSE(window->single_view.fitted()) << e.where;
+        native::simulate_leave(window->native_id, {e.x, e.y});
+        window->pb->paint_now();
+        EXPECT_TRUE(window->single_view.fitted()) << e.where;
+        EXPECT_EQ(window->single_view.image_rect().width, std::trunc(1200 * h() / 900)) << e.where;
+    }
+}
+
 TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
     open_with({});
     move_to(u() / 2, h() / 2);
