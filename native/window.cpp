@@ -93,6 +93,7 @@ void Zant_window::wheelEvent(QWheelEvent* e) {
     // One standard notch (120) is a quarter: the platform's deltas × 0.5 / 240.
     wheel_pending += e->angleDelta().y();
     wheel = wheel_pending * 0.5 / 240.0;
+    wheel_x = e->angleDelta().x() * 0.5 / 240.0;
     wheel_pending = 0;
     e->setAccepted(deliver(Event::MOUSE_WHEEL));
 }
@@ -417,6 +418,7 @@ bool simulate_event(int64_t window, event kind, int64_t control, const Simulated
     w->control_mouse = input.mouse;
     if (kind != Event::MOUSE_MOVE) w->last_button = input.pressed;
     w->wheel = input.wheel;
+    w->wheel_x = input.wheel_x;
     w->key = input.key;
     held = {input.key.shift, input.key.ctrl, input.key.alt};
     return w->deliver(kind, control);
@@ -453,6 +455,11 @@ bool focus_entered(int64_t window) {
 double wheel_amount(int64_t window) {
     auto* w = window_of(window);
     return w ? w->wheel : 0;
+}
+
+double wheel_amount_x(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->wheel_x : 0;
 }
 
 const St_key_info& key_info(int64_t window) {

@@ -280,6 +280,24 @@ TEST_F(SingleView, RightButtonAndWheelStepImagesWithoutAMenu) {
     C_Screen::current()->preset_menu_item = Str();
 }
 
+// No view of the main window scrolls sideways: a tilt of the wheel turns nothing, and it is no
+// wheel step either (one of 0 would step to the next picture with the mouse near the border).
+TEST_F(SingleView, ATiltOfTheWheelStepsNoPictureAndZoomsNothing) {
+    std::string a = png("p/a.png", 4, 4), b = png("p/b.png", 4, 4);
+    open_with({a});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
+    for (native::Point at : {native::Point{2, 2}, native::Point{150, 150}}) {  // border, inside
+        for (int tilt : {-120, 120}) {
+            EXPECT_TRUE(native::simulate_wheel(window->pb->native_id, at, 0, {}, tilt));
+            EXPECT_EQ(window->cur_file, a) << at.x << " " << tilt;
+            EXPECT_EQ(window->single_view.scale(), 1.0) << at.x << " " << tilt;
+        }
+    }
+    // The wheel itself still steps near the border.
+    EXPECT_TRUE(native::simulate_wheel(window->pb->native_id, {2, 2}, -120, {}));
+    EXPECT_EQ(window->cur_file, b);
+}
+
 TEST_F(SingleView, BothButtonsCloseTheWindow) {
     open_with({});
     mouse(event::MOUSE_DOWN, 10, 10, button::LMB);
