@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "formats/gif.h"
+#include "formats/unreadable.h"
 #include "framework/bitmap.h"
 
 namespace quovex {
@@ -62,8 +63,9 @@ struct Decode_result {
     bool reduced = false;           // the pixels are smaller than the image
     bool preliminary = false;       // an embedded thumbnail: shown until the real decode
     bool from_cache = false;
-    bool failed = false;     // the file does not decode (also: a failure entry said so)
-    bool cancelled = false;  // stopped on request; nothing to install
+    bool failed = false;  // the file does not decode (also: a failure entry said so)
+    unreadable why_failed = unreadable::NOT_KNOWN;  // when failed: what the file shows of why
+    bool cancelled = false;                         // stopped on request; nothing to install
     // The pixels and frames are in the monitor's colours (a display profile is set), no
     // longer sRGB.
     bool display_colours = false;

@@ -19,6 +19,7 @@
 #include "formats/png.h"
 #include "formats/probe.h"
 #include "formats/thumbnail_cache.h"
+#include "formats/unreadable.h"
 
 namespace quovex {
 
@@ -378,6 +379,10 @@ Decode_result run_decode_job(const Decode_job& job, const std::atomic<bool>& can
         case Decode_kind::FULL: result = view_or_full(job, cancel); break;
         case Decode_kind::PROBE: result = probe(job); break;
     }
+    // A file that gives nothing is read once more for the reason, on this thread: the views
+    // say why instead of showing a tile that looks like one still loading.
+    if (result.failed && !result.cancelled && job.kind != Decode_kind::PROBE)
+        result.why_failed = unreadable_file(job.path);
     to_display_colours(result, direct ? &*direct : nullptr);
     // A tile drawn whole (stretched) is resampled here once, not in the next paint.
     const Pixel_buffer& p = result.pixels;

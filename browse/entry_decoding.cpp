@@ -200,6 +200,7 @@ bool install_result(C_Image& entry, Decode_result& result) {
         learn_size(entry, result.width, result.height);
         if (result.failed) {
             entry.load_failed = true;  // the cache's failure entry for this very version
+            entry.why_unreadable = result.why_failed;
             return true;
         }
         // Changed even without pixels: the tile may now ask for its real decode.
@@ -215,6 +216,7 @@ bool install_result(C_Image& entry, Decode_result& result) {
         if (entry.bitmap.is_none() && entry.gif.is_none() &&
             (entry.thumb.is_none() || entry.thumb_preliminary)) {
             entry.load_failed = true;
+            entry.why_unreadable = result.why_failed;
             entry.thumb = Ref<C_Bitmap>();
             entry.thumb_preliminary = false;
             return true;
@@ -231,7 +233,10 @@ bool install_result(C_Image& entry, Decode_result& result) {
             entry.gif = Ref<C_Gif>();
         }
         if (entry.gif.is_none()) {
+            // The GIF is parsed here, so its bytes tell here why it gave nothing.
             entry.load_failed = true;
+            entry.why_unreadable = unreadable_bytes(format_extension(entry.file_name),
+                                                    std::span<const uint8_t>(result.file_bytes));
             return true;
         }
         entry.width = entry.gif->width();
@@ -244,6 +249,7 @@ bool install_result(C_Image& entry, Decode_result& result) {
                                        result.frame_delays_ms);
         if (entry.gif.is_none()) {
             entry.load_failed = true;
+            entry.why_unreadable = unreadable::DAMAGED;  // frames that make no animation
             return true;
         }
         entry.gif->loop_count = result.loop_count;

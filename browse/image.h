@@ -8,6 +8,7 @@
 
 #include "browse/thread.h"
 #include "formats/gif.h"
+#include "formats/unreadable.h"
 #include "framework/bitmap.h"
 #include "framework/geometry.h"
 #include "runtime/date_time.h"
@@ -31,6 +32,8 @@ public:
     // A decode of the file gave nothing: it is not read again for this entry (a broken file
     // would otherwise be read at every paint). A fresh entry (copy, re-listing) tries again.
     bool load_failed = false;
+    // Why, as far as the file tells (NOT_KNOWN until a decode failed).
+    unreadable why_unreadable = unreadable::NOT_KNOWN;
     double file_size = 0;
     date_time modified = 0;
     date_time created = 0;
@@ -69,6 +72,11 @@ public:
     // this entry's decoded images are released, and the copy decodes again on demand.
     Ref<C_Image> copy_entry();
     void release_images();
+    // A decode failed and nothing came before it that could be shown: the views show the
+    // broken mark and why_unreadable instead of a picture.
+    bool broken() const {
+        return load_failed && bitmap.is_none() && gif.is_none() && thumb.is_none();
+    }
     // Whether any decode is held: the bitmap, the GIF or the reduced thumb.
     bool decoded() const { return !bitmap.is_none() || !gif.is_none() || !thumb.is_none(); }
     // Bytes of decoded pixels held: the bitmap, the thumb and the GIF's canvas.

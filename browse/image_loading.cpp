@@ -80,6 +80,7 @@ void decode_whole(C_Image& entry) {
     } else {
         entry.bitmap = Ref<C_Bitmap>();
         entry.load_failed = true;
+        entry.why_unreadable = unreadable_file(entry.file_name.text());
     }
 }
 
@@ -173,6 +174,7 @@ void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
                 } else {
                     entry.thumb = Ref<C_Bitmap>();
                     entry.load_failed = true;
+                    entry.why_unreadable = unreadable_file(entry.file_name.text());
                 }
             }
         }

@@ -140,7 +140,8 @@ private:
     Ref<C_Bitmap> shown_picture(const St_card& card, const Ref<C_Bitmap>& source);
     void drag_to(point mouse, bool ctrl);
     void resize_to_mouse(point mouse, bool ctrl);
-    void wheel_scroll(double delta);
+    // One wheel event: `delta` the vertical turn, `delta_x` the sideways one (a tilt).
+    void wheel_scroll(double delta, double delta_x);
     Str key_command(const St_key_info& key) const;
 
     struct Turned {

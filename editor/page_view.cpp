@@ -490,17 +490,23 @@ void C_Edit_collage_print::on_mouse_double_click() {
     run_command(mouse_button() == button::LMB ? "Z_TOP" : "Z_BOTTOM");
 }
 
-void C_Edit_collage_print::wheel_scroll(double delta) {
+void C_Edit_collage_print::wheel_scroll(double delta, double delta_x) {
     point m = box_mouse();
     double w = box_width(), h = box_height();
     if (w <= 0 || h <= 0) return;
     // A notch moves a tenth of the view with the mouse in the middle, up to three times that
-    // towards the edges; in the bottom tenth the wheel goes sideways.
-    bool sideways = m.y > 0.9 * h;
-    double off = sideways ? std::fabs(m.x - w / 2) / w
-                          : std::max(std::fabs(m.x - w / 2) / w, std::fabs(m.y - h / 2) / h);
-    double extent = sideways ? w : h;
-    double shift = -(delta / 0.25) * extent / 10 * (1 + 4 * std::min(off, 0.5));
+    // towards the edges; in the bottom tenth the wheel goes sideways, as a tilt always does.
+    double off_x = std::fabs(m.x - w / 2) / w, off_y = std::fabs(m.y - h / 2) / h;
+    auto shift = [](double turn, double extent, double off) {
+        return -(turn / 0.25) * extent / 10 * (1 + 4 * std::min(off, 0.5));
+    };
+    double dx = 0, dy = 0;
+    if (m.y > 0.9 * h) {
+        dx += shift(delta, w, off_x);
+    } else {
+        dy += shift(delta, h, std::max(off_x, off_y));
+    }
+    dx += shift(delta_x, w, std::max(off_x, off_y));
     point s = scroll_px();
     double max_right = 0, max_bottom = 0;
     for (const St_card& c : page.cards) {
@@ -510,20 +516,18 @@ void C_Edit_collage_print::wheel_scroll(double delta) {
     auto clamp = [](double v, double content, double view) {
         return std::clamp(v, 0.0, std::max(0.0, content - view));
     };
-    if (sideways) {
-        s.x = clamp(s.x + shift, max_right, w);
-    } else {
-        s.y = clamp(s.y + shift, max_bottom, h);
-    }
+    if (dx != 0) s.x = clamp(s.x + dx, max_right, w);
+    if (dy != 0) s.y = clamp(s.y + dy, max_bottom, h);
     set_scroll_px(s);
 }
 
 bool C_Edit_collage_print::on_mouse_wheel() {
-    double delta = wheel_delta();
-    if (native::held_keys().ctrl) {
-        run_command(delta >= 0 ? "SCALE_DN" : "SCALE_UP");
+    double delta = wheel_delta(), delta_x = wheel_delta_x();
+    // Ctrl zooms with the wheel; a tilt scrolls sideways with Ctrl or without.
+    if (native::held_keys().ctrl && delta != 0) {
+        run_command(delta > 0 ? "SCALE_DN" : "SCALE_UP");
     } else {
-        wheel_scroll(delta);
+        wheel_scroll(delta, delta_x);
     }
     pbox->invalidate();
     // Taken: the page's scroll bar (and through it the page again) must not turn it once more.

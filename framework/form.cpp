@@ -314,6 +314,10 @@ double C_Form::wheel_delta() const {
     return wheel_override != 0 ? wheel_override : native::wheel_amount(native_id);
 }
 
+double C_Form::wheel_delta_x() const {
+    return wheel_override != 0 ? 0 : native::wheel_amount_x(native_id);
+}
+
 void C_Form::timer_disabled(const C_Control* timer) {
     // Mouse presses are ignored above busy 1; inside the timer's own tick that would hold
     // for the rest of the tick, so the tick gives up its share.

@@ -167,6 +167,8 @@ public:
     point mouse_position() const;
     button mouse_button() const { return native::mouse_button(native_id); }
     double wheel_delta() const;
+    // The horizontal (tilt) turn of the same wheel event, in the same units, positive left.
+    double wheel_delta_x() const;
 
     // --- geometry and appearance --------------------------------------------------------------
     void set_caption(const Str& text);

@@ -1,6 +1,10 @@
 #include "framework/tile_drawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/colors.h"
 
 namespace quovex {
 
@@ -27,6 +31,71 @@ void draw_tile(const Ref<C_Canvas>& canvas, const rect& t, const Ref<C_Bitmap>& 
         b->stretch_draw(canvas, t);  // area-averaged and cached per size
     } else {
         canvas->draw_bitmap(t, b, source);
+    }
+}
+
+void draw_broken_mark(const Ref<C_Canvas>& canvas, const rect& area, const Str& reason) {
+    constexpr int64_t kBack = C_Colors::from_rgba(48, 48, 48);
+    constexpr int64_t kFrame = C_Colors::from_rgba(176, 176, 176);
+    constexpr int64_t kHills = C_Colors::from_rgba(112, 112, 112);
+    constexpr int64_t kText = C_Colors::from_rgba(192, 192, 192);
+    if (area.width <= 0 || area.height <= 0) return;
+    canvas->brush_style = brush_style::SOLID_BRUSH;
+    canvas->brush_color = kBack;
+    canvas->pen_color = kBack;
+    canvas->pen_width = 1;
+    canvas->rectangle(area);
+    // The picture takes half the shorter side, up to a size that reads as a sign, not a photo.
+    double side = std::min({area.width, area.height}) * 0.5;
+    side = std::min(side, canvas->from_pixels(120));
+    if (side < canvas->from_pixels(8)) return;
+    // The reason under the picture, on two lines after its colon when one is too wide.
+    std::vector<Str> lines;
+    if (!reason.empty()) lines.push_back(reason);
+    rect line = reason.empty() ? rect{} : canvas->text_size(reason);
+    int64_t colon = reason.index_of(": ");
+    if (line.width > area.width - 4 && colon > 0)
+        lines = {reason.substring(0, colon), reason.substring(colon + 2, reason.length() - 1)};
+    double text_w = 0, text_h = 0;
+    for (const Str& l : lines) {
+        rect size = canvas->text_size(l);
+        text_w = std::max(text_w, size.width);
+        text_h += size.height;
+    }
+    bool with_text = text_h > 0 && text_w <= area.width - 4 &&
+                     side * 0.75 + text_h + 2 * line.height <= area.height;
+    double w = side, h = side * 0.75;
+    double x = area.x + (area.width - w) / 2;
+    double y = area.y + (area.height - h - (with_text ? text_h + line.height / 2 : 0)) / 2;
+    double stroke = std::max(canvas->from_pixels(1), std::round(side / 24));
+    // A picture: its frame, hills and a sun.
+    canvas->brush_color = kHills;
+    canvas->pen_color = kHills;
+    canvas->polygon(DynA<point>{point{x, y + h}, point{x + w * 0.35, y + h * 0.45},
+                                point{x + w * 0.55, y + h * 0.7}, point{x + w * 0.75, y + h * 0.5},
+                                point{x + w, y + h * 0.8}, point{x + w, y + h}},
+                    true);
+    canvas->ellipse({x + w * 0.68, y + h * 0.14, w * 0.14, w * 0.14});
+    canvas->brush_style = brush_style::CLEAR_BRUSH;
+    canvas->pen_color = kFrame;
+    canvas->pen_width = stroke;
+    canvas->rectangle({x, y, w, h});
+    // Torn from top to bottom: a jagged gap in the background's colour.
+    canvas->pen_color = kBack;
+    canvas->pen_width = 3 * stroke;
+    canvas->polygon(
+        DynA<point>{point{x + w * 0.6, y - stroke}, point{x + w * 0.47, y + h * 0.22},
+                    point{x + w * 0.58, y + h * 0.42}, point{x + w * 0.43, y + h * 0.62},
+                    point{x + w * 0.55, y + h * 0.8}, point{x + w * 0.48, y + h + stroke}},
+        false);
+    canvas->brush_style = brush_style::SOLID_BRUSH;
+    canvas->pen_width = 1;
+    if (!with_text) return;
+    double text_y = y + h + line.height / 2;
+    for (const Str& l : lines) {
+        rect size = canvas->text_size(l);
+        put_text(canvas, area.x + (area.width - size.width) / 2, text_y, l, kText);
+        text_y += size.height;
     }
 }
 

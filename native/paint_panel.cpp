@@ -80,10 +80,14 @@ void Paint_panel::wheelEvent(QWheelEvent* e) {
     if (!w) return;
     w->record_mouse(mapTo(w, e->position().toPoint()));
     w->wheel = e->angleDelta().y() * 0.5 / 240.0;
+    w->wheel_x = e->angleDelta().x() * 0.5 / 240.0;
+    // Not taken: the scroll bar of the event's direction turns instead.
+    bool sideways = e->angleDelta().y() == 0 && e->angleDelta().x() != 0;
+    QScrollBar* bar = sideways ? horizontal : vertical;
     if (w->deliver(Event::MOUSE_WHEEL, handle)) {
         e->accept();
-    } else if (vertical) {
-        QApplication::sendEvent(vertical, e);
+    } else if (bar) {
+        QApplication::sendEvent(bar, e);
     }
 }
 
@@ -106,7 +110,7 @@ Paint_panel* panel_of(int64_t handle) {
     return dynamic_cast<Paint_panel*>(controls.get(handle));
 }
 
-bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys) {
+bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys, int angle_delta_x) {
     Paint_panel* panel = panel_of(control);
     if (!panel) return false;
     held = keys;
@@ -114,8 +118,9 @@ bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys) 
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     if (keys.ctrl) modifiers |= Qt::ControlModifier;
     if (keys.shift) modifiers |= Qt::ShiftModifier;
-    QWheelEvent wheel(local, panel->mapToGlobal(local), QPoint(), QPoint(0, angle_delta),
-                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(local, panel->mapToGlobal(local), QPoint(),
+                      QPoint(angle_delta_x, angle_delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &wheel);
     return wheel.isAccepted();
 }

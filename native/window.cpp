@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QMimeData>
 #include <QPointer>
@@ -92,8 +93,22 @@ void Zant_window::wheelEvent(QWheelEvent* e) {
     // One standard notch (120) is a quarter: the platform's deltas × 0.5 / 240.
     wheel_pending += e->angleDelta().y();
     wheel = wheel_pending * 0.5 / 240.0;
+    wheel_x = e->angleDelta().x() * 0.5 / 240.0;
     wheel_pending = 0;
     e->setAccepted(deliver(Event::MOUSE_WHEEL));
+}
+
+void Zant_window::leaveEvent(QEvent* e) {
+    // A pointer flicked out of the window makes no move on its way out: the last one recorded
+    // lies inside, and whatever follows the pointer (the single image panned under it) would
+    // stay as if it were still there. Where it went is reported as one more move. A leave
+    // with the pointer still over the window (a popup opened above it) changes nothing.
+    QPointF at = mapFromGlobal(QPointF(QCursor::pos()));
+    if (!rect().contains(at.toPoint())) {
+        record_mouse(at);
+        deliver(Event::MOUSE_MOVE);
+    }
+    QWidget::leaveEvent(e);
 }
 
 void Zant_window::keyPressEvent(QKeyEvent* e) {
@@ -403,9 +418,18 @@ bool simulate_event(int64_t window, event kind, int64_t control, const Simulated
     w->control_mouse = input.mouse;
     if (kind != Event::MOUSE_MOVE) w->last_button = input.pressed;
     w->wheel = input.wheel;
+    w->wheel_x = input.wheel_x;
     w->key = input.key;
     held = {input.key.shift, input.key.ctrl, input.key.alt};
     return w->deliver(kind, control);
+}
+
+void simulate_leave(int64_t window, Point at) {
+    auto* w = window_of(window);
+    if (!w) return;
+    QCursor::setPos(w->mapToGlobal(QPoint(px(at.x), px(at.y))));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
 }
 
 Point mouse_position(int64_t window) {
@@ -431,6 +455,11 @@ bool focus_entered(int64_t window) {
 double wheel_amount(int64_t window) {
     auto* w = window_of(window);
     return w ? w->wheel : 0;
+}
+
+double wheel_amount_x(int64_t window) {
+    auto* w = window_of(window);
+    return w ? w->wheel_x : 0;
 }
 
 const St_key_info& key_info(int64_t window) {

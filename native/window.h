@@ -78,6 +78,9 @@ Point mouse_position(int64_t window);  // client coordinates, points
 Point control_mouse_position(int64_t window);
 button mouse_button(int64_t window);
 double wheel_amount(int64_t window);
+// The horizontal turn of the same wheel event (a tilt, or a touchpad's sideways swipe), in the
+// same units, positive to the left.
+double wheel_amount_x(int64_t window);
 // Whether the last KEYBOARD_FOCUS reported a control gaining the focus (else losing it).
 bool focus_entered(int64_t window);
 const St_key_info& key_info(int64_t window);
@@ -97,13 +100,19 @@ struct Simulated_input {
     Point mouse;
     button pressed = button::NO_B;
     double wheel = 0;
+    double wheel_x = 0;
     St_key_info key;
 };
 bool simulate_event(int64_t window, event kind, int64_t control, const Simulated_input& input);
+// The pointer leaves the window for `at` (client points, outside the window) as the platform
+// reports it: the pointer is put there and the window is told that it left.
+void simulate_leave(int64_t window, Point at);
 // A wheel turn of `angle_delta` eighths of a degree (120 a notch, positive away from the user)
 // sent to a paint box as the platform sends it, through its own wheel handling, at `at` (points
-// within the control), with the keys of `keys` held. True when the event was taken.
-bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys);
+// within the control), with the keys of `keys` held; `angle_delta_x` is the sideways (tilt)
+// turn of the same event, positive to the left. True when the event was taken.
+bool simulate_wheel(int64_t control, Point at, int angle_delta, Held_keys keys,
+                    int angle_delta_x = 0);
 
 // --- modal loops ----------------------------------------------------------------------------
 // Runs a nested event loop until end_modal(window) or until the window closes.

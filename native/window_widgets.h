@@ -51,6 +51,7 @@ public:
     Point control_mouse;  // the same position relative to the control that reported it
     button last_button = button::NO_B;
     double wheel = 0;
+    double wheel_x = 0;        // the horizontal (tilt) turn of the same event, positive left
     double wheel_pending = 0;  // Qt's deltas since the last wheel event
     St_key_info key;
     bool was_shown = false;
@@ -96,6 +97,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void leaveEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent*) override;

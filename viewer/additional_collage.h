@@ -10,6 +10,7 @@
 #include "framework/control.h"
 #include "framework/geometry.h"
 #include "runtime/date_time.h"
+#include "runtime/dyn_array.h"
 #include "runtime/enum_names.h"
 #include "runtime/object.h"
 #include "runtime/str.h"
@@ -78,6 +79,9 @@ public:
     void resize_thumbnails(const point& mouse);
     // The text block beside a tile in the thumbnail and caption views.
     void draw_caption(const Ref<C_Canvas>& canvas, C_Image& entry, const rect& tile);
+    // Its lines: the file name, the picture's size (or why there is no picture) with the file's,
+    // and the date it was modified.
+    DynAStr caption_lines(const C_Image& entry) const;
     // Where that text block lies, for hit-testing; empty in the collage.
     rect caption_area(const rect& tile) const;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/file_path.h"
+#include "runtime/localize_str.h"
 
 namespace quovex {
 
@@ -10,6 +11,25 @@ Str image_caption(const Str& base, const Str& path, int64_t width, int64_t heigh
     Str size_part = size > 0 ? File_path::size_text(size) : Str();
     return base + " - " + path + " " + Str(std::to_string(width)) + "x" +
            Str(std::to_string(height)) + " " + size_part;
+}
+
+Str unreadable_text(unreadable why) {
+    switch (why) {
+        case unreadable::EMPTY: return tr(Txt::Additional_collage_Unreadable_empty);
+        case unreadable::NOT_PICTURE: return tr(Txt::Additional_collage_Unreadable_not_picture);
+        case unreadable::TRUNCATED: return tr(Txt::Additional_collage_Unreadable_truncated);
+        case unreadable::DAMAGED: return tr(Txt::Additional_collage_Unreadable_damaged);
+        case unreadable::TOO_LARGE: return tr(Txt::Additional_collage_Unreadable_too_large);
+        case unreadable::UNSUPPORTED: return tr(Txt::Additional_collage_Unreadable_unsupported);
+        case unreadable::NOT_OPENED: return tr(Txt::Additional_collage_Unreadable_not_opened);
+        case unreadable::NOT_KNOWN: break;
+    }
+    return tr(Txt::Additional_collage_Unreadable);
+}
+
+Str unreadable_caption(const Str& base, const Str& path, unreadable why, double size) {
+    Str size_part = size > 0 ? File_path::size_text(size) : Str();
+    return base + " - " + path + " " + unreadable_text(why) + " " + size_part;
 }
 
 Str directory_caption(const Str& base, const Str& dir, const Str& files_word, int64_t count) {

@@ -303,6 +303,9 @@ void C_Vistrel::on_mouse_double_click() {
 }
 
 bool C_Vistrel::on_mouse_wheel() {
+    // A tilt alone turns nothing here: no view of this window scrolls sideways (the folder
+    // views fit their width), and read as a wheel step of 0 it would step to the next picture.
+    if (wheel_delta() == 0) return true;
     zoom_step(wheel_delta());
     return true;
 }

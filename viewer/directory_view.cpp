@@ -12,6 +12,7 @@
 #include "native/window.h"
 #include "runtime/file_path.h"
 #include "runtime/localize_str.h"
+#include "viewer/captions.h"
 #include "viewer/vistrel.h"
 
 namespace quovex {
@@ -286,7 +287,11 @@ rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t
     Ref<C_Bitmap> picture = tile_picture(entry, t, from_thumb);
     if (picture.is_none() && has_tile && entry.place.height > 0.1 && !entry.load_failed)
         dir_view.set_loading_allowed(false);  // a broken file does not hold up scrolling
-    if (!picture.is_none()) draw_tile(canvas, t, picture);
+    if (!picture.is_none()) {
+        draw_tile(canvas, t, picture);
+    } else if (has_tile && entry.broken()) {
+        draw_broken_mark(canvas, t, unreadable_text(entry.why_unreadable));
+    }
     frame(canvas, t, kSilver, 1);
     paint_tile_overlays(canvas, entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
     entry.list_index = i;
@@ -408,16 +413,8 @@ void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& en
     Ref<C_Font> font = C_Font::new_font("Arial", 10);
     font->bold = current;
     canvas->set_font(font);
-    Str name = entry.file_name;
-    Str prefix = w->dir + "/";
-    if (name.starts_with(prefix.view())) name = Str(name.view().substr(prefix.view().size()));
-    Str sizes = Str(std::to_string(entry.width) + " x " + std::to_string(entry.height) + " [") +
-                File_path::size_text(entry.file_size) + "]";
-    if (!entry.gif.is_none() && entry.gif->frame_count() > 1)
-        sizes = sizes + " <" + Str(std::to_string(entry.gif->frame_count())) + ">";
-    Str modified = tr(Txt::Additional_collage_Modified) + " " + date_time_text(entry.modified);
     double y = t.y, column_width = 0;
-    for (const Str& line : {name, sizes, modified}) {
+    for (const Str& line : caption_lines(entry)) {
         rect size = canvas->text_size(line);
         if (y > t.y && y + size.height > t.bottom()) {  // a low tile continues to the right
             x += column_width + static_cast<double>(w->px(10));
@@ -429,6 +426,22 @@ void C_Additional_collage::draw_caption(const Ref<C_Canvas>& canvas, C_Image& en
         y += size.height;
     }
     canvas->set_font(C_Font::new_font("Arial", 10));
+}
+
+DynAStr C_Additional_collage::caption_lines(const C_Image& entry) const {
+    Ref<C_Vistrel> w = window.lock();
+    Str name = entry.file_name;
+    Str prefix = w->dir + "/";
+    if (name.starts_with(prefix.view())) name = Str(name.view().substr(prefix.view().size()));
+    // A file that shows nothing says why where the picture's size would be.
+    Str dimensions = entry.broken()
+                         ? unreadable_text(entry.why_unreadable)
+                         : Str(std::to_string(entry.width) + " x " + std::to_string(entry.height));
+    Str sizes = dimensions + " [" + File_path::size_text(entry.file_size) + "]";
+    if (!entry.gif.is_none() && entry.gif->frame_count() > 1)
+        sizes = sizes + " <" + Str(std::to_string(entry.gif->frame_count())) + ">";
+    Str modified = tr(Txt::Additional_collage_Modified) + " " + date_time_text(entry.modified);
+    return DynAStr{name, sizes, modified};
 }
 
 rect C_Additional_collage::caption_area(const rect& tile) const {

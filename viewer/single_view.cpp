@@ -11,6 +11,7 @@
 #include "framework/colors.h"
 #include "native/system.h"
 #include "native/window.h"
+#include "viewer/captions.h"
 #include "viewer/vistrel.h"
 
 namespace quovex {
@@ -154,6 +155,18 @@ void C_Vistrel::paint_single(const Ref<C_Canvas>& canvas) {
     Ref<C_Image> entry = get_current_image();
     if (entry.is_none()) return;
     double u = view_width_px(), h = view_height_px();
+    if (entry->broken()) {
+        // Not a black window: the broken mark, and why, in a box in the middle.
+        double w = std::min(u * 0.8, static_cast<double>(px(360)));
+        double hh = std::min(h * 0.8, static_cast<double>(px(270)));
+        canvas->set_font(C_Font::new_font("Arial", 12));
+        draw_broken_mark(canvas, {(u - w) / 2, (h - hh) / 2, w, hh},
+                         unreadable_text(entry->why_unreadable));
+        single_view.drawn_at(rect{});  // no picture to cut from
+        entry->paint_mark = last_paint;
+        want_neighbours(entry);
+        return;
+    }
     if (entry->bitmap.is_none() && entry->gif.is_none() && !entry->in_memory) {
         // Without the whole image the native size places the picture and the fitted decode
         // (or, until it arrives, a stand-in) fills the place; 1:1 and zoom ask for the whole.

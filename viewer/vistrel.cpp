@@ -225,8 +225,11 @@ void C_Vistrel::open_file(const Str& path) {
 void C_Vistrel::show_image(const Ref<C_Image>& entry) {
     if (entry.is_none()) return;
     cur_file = entry->file_name;
-    additional->set_caption(image_caption(base_caption, entry->file_name, entry->width,
-                                          entry->height, entry->file_size));
+    additional->set_caption(entry->broken()
+                                ? unreadable_caption(base_caption, entry->file_name,
+                                                     entry->why_unreadable, entry->file_size)
+                                : image_caption(base_caption, entry->file_name, entry->width,
+                                                entry->height, entry->file_size));
 }
 
 void C_Vistrel::open_directory(const Str& path) {

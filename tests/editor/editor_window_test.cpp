@@ -354,6 +354,32 @@ TEST_F(Editor_window, OneWheelNotchThroughThePlatformIsOneStep) {
     EXPECT_NEAR(editor->scroll_px().y, editor->box_height() / 10, 1);
 }
 
+// A tilt of the wheel (or a touchpad's sideways swipe) scrolls the page sideways, with Ctrl
+// too, where the page is wider than the view; it never zooms.
+TEST_F(Editor_window, TheTiltOfTheWheelScrollsThePageSidewaysWithinTheContent) {
+    add(png("a.png", 3000, 300));
+    editor->pbox->paint_now();
+    ASSERT_GT(3000, editor->box_width());  // the page scrolls sideways
+    native::Point middle{editor->pbox->size('H') / 2, editor->pbox->size('V') / 2};
+    struct Tilt {
+        int angle;  // positive: to the left
+        bool ctrl;
+        double x;  // where the view's left edge is then, in tenths of the view's width
+    };
+    for (const Tilt& t : {Tilt{-120, false, 1}, Tilt{-120, true, 2}, Tilt{-240, false, 4},
+                          Tilt{120, false, 3}, Tilt{480, true, 0}}) {
+        EXPECT_TRUE(native::simulate_wheel(editor->pbox->native_id, middle, 0,
+                                           {false, t.ctrl, false}, t.angle));
+        // A tenth of the view a notch with the mouse in the middle, never before the start.
+        EXPECT_NEAR(editor->scroll_px().x, editor->box_width() / 10 * t.x, 1) << t.angle;
+        EXPECT_EQ(editor->scroll_px().y, 0) << t.angle;
+        EXPECT_EQ(editor->scale, 1.0) << t.angle;
+    }
+    for (int i = 0; i < 40; ++i)
+        native::simulate_wheel(editor->pbox->native_id, middle, 0, {}, -120);
+    EXPECT_NEAR(editor->scroll_px().x, 3000 - editor->box_width(), 1);  // never past the end
+}
+
 TEST_F(Editor_window, CardsDrawTheirPictureTurnedAndFramedAndAVanishedFileShowsAPlaceholder) {
     add(png("a.png", 200, 100, 0xFF0000FF, 0xFF00FF00));  // green left half, blue right half
     settle();

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Localisation, BuiltinTableHasTenSectionsAndTheEnglishTexts) {
     DynAStr lines = service.table_lines();
-    ASSERT_EQ(lines.count(), 220);
+    ASSERT_EQ(lines.count(), 228);
     int sections = 0;
     for (const auto& line : lines) sections += line.starts_with("[{");
     EXPECT_EQ(sections, 10);
@@ -55,7 +55,7 @@ TEST_F(Localisation, FreshStartWritesTheEnglishFileBesideTheProgram) {
     std::string written = dir.read("program/English_EN.lng");
     ASSERT_TRUE(written.starts_with(kBom + "[{Vistrel}]\r\nfiles=files\r\n"));
     EXPECT_TRUE(written.ends_with("\r\n"));
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 220);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 228);
     EXPECT_EQ(written.find("\n\n"), std::string::npos);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Localisation, LoadingReplacesOnlyTheKeysTheFileNames) {
     EXPECT_EQ(service.text(Txt::Additional_collage_Copy), "Kopieren");
     EXPECT_EQ(service.text(Txt::Additional_collage_Paste), paste);
     EXPECT_EQ(service.text(Txt::Select_directory_dialog_OK), "Gut");
-    EXPECT_EQ(service.table_lines().count(), 220);
+    EXPECT_EQ(service.table_lines().count(), 228);
     EXPECT_EQ(service.table_lines().get(0), "[{Vistrel}]");
 }
 

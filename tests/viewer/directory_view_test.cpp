@@ -90,7 +90,7 @@ TEST_F(DirectoryView, AFolderOpensAsACollageThatFillsInAsTilesDecode) {
               C_Colors::BLACK);
 }
 
-TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
+TEST_F(DirectoryView, ABrokenFileKeepsAFramedTileWithTheBrokenMarkAndHoldsNothingUp) {
     png("b/a.png", 30, 20);
     dir.write("b/b.png", "not a png at all");
     open_with({dir.path("b")});
@@ -100,8 +100,9 @@ TEST_F(DirectoryView, ABrokenFileKeepsAnEmptyFramedTileAndHoldsNothingUp) {
     window->pb->paint_now();
     EXPECT_TRUE(window->images.get(1)->load_failed);
     EXPECT_TRUE(window->dir_view.loading_allowed());  // smooth scrolling is not held back by it
+    // Not the black of a tile still loading: the broken mark.
     const rect& p = window->images.get(1)->place;
-    EXPECT_EQ(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2),
+    EXPECT_NE(window->pb->buffer->pixel(static_cast<int64_t>(p.x + p.width / 2),
                                         static_cast<int64_t>(p.y + p.height / 2)),
               C_Colors::BLACK);
 }

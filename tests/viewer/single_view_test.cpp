@@ -59,6 +59,37 @@ TEST_F(SingleView, ALargeImageIsPannedByTheMouseAndFittedNearTheBorder) {
     EXPECT_EQ(r.y, (h() - r.height) / 2);
 }
 
+// A flick of the mouse out of the window crosses the border band between two motion events:
+// the last move the window saw lies inside, in the middle of the panned picture. Leaving the
+// window by any path shows it fitted, as leaving through the band does.
+TEST_F(SingleView, APointerThatLeavesTheWindowWithoutCrossingTheBandShowsThePictureFitted) {
+    auto b = C_Bitmap::new_bitmap(32, 1200, 900);
+    b->fill(C_Colors::RED);
+    std::string photo = dir.path("big.jpg");
+    ASSERT_TRUE(C_Jpeg::save(b, Str(photo), 80));
+    open_with({photo}, 300, 200);
+    move_to(u() / 2, h() / 2);
+    window->pb->paint_now();
+    ASSERT_FALSE(window->single_view.fitted());
+    ASSERT_EQ(window->single_view.image_rect().width, 1200);  // the 1:1 crop
+    struct Exit {
+        const char* where;
+        double x, y;  // client points
+    };
+    double cw = native::client_width(window->native_id);
+    double ch = native::client_height(window->native_id);
+    for (const Exit& e : {Exit{"right", cw + 30, ch / 2}, Exit{"left", -30, ch / 2},
+                          Exit{"top", cw / 2, -30}, Exit{"bottom", cw / 2, ch + 30}}) {
+        move_to(u() / 2, h() / 2);
+        window->pb->paint_now();
+        ASSERT_FALSE(window->single_view.fitted()) << e.where;
+        native::simulate_leave(window->native_id, {e.x, e.y});
+        window->pb->paint_now();
+        EXPECT_TRUE(window->single_view.fitted()) << e.where;
+        EXPECT_EQ(window->single_view.image_rect().width, std::trunc(1200 * h() / 900)) << e.where;
+    }
+}
+
 TEST_F(SingleView, ASmallImageIsCentredAtItsSizeAndControlFitsItWithAThinEdge) {
     open_with({});
     move_to(u() / 2, h() / 2);
@@ -247,6 +278,24 @@ TEST_F(SingleView, RightButtonAndWheelStepImagesWithoutAMenu) {
     mouse(event::MOUSE_UP, u() / 2, h() / 2, button::RMB);
     EXPECT_NEAR(window->single_view.scale(), 1.1, 1e-12);
     C_Screen::current()->preset_menu_item = Str();
+}
+
+// No view of the main window scrolls sideways: a tilt of the wheel turns nothing, and it is no
+// wheel step either (one of 0 would step to the next picture with the mouse near the border).
+TEST_F(SingleView, ATiltOfTheWheelStepsNoPictureAndZoomsNothing) {
+    std::string a = png("p/a.png", 4, 4), b = png("p/b.png", 4, 4);
+    open_with({a});
+    ASSERT_TRUE(tick_until([&] { return window->images.count() == 2; }));
+    for (native::Point at : {native::Point{2, 2}, native::Point{150, 150}}) {  // border, inside
+        for (int tilt : {-120, 120}) {
+            EXPECT_TRUE(native::simulate_wheel(window->pb->native_id, at, 0, {}, tilt));
+            EXPECT_EQ(window->cur_file, a) << at.x << " " << tilt;
+            EXPECT_EQ(window->single_view.scale(), 1.0) << at.x << " " << tilt;
+        }
+    }
+    // The wheel itself still steps near the border.
+    EXPECT_TRUE(native::simulate_wheel(window->pb->native_id, {2, 2}, -120, {}));
+    EXPECT_EQ(window->cur_file, b);
 }
 
 TEST_F(SingleView, BothButtonsCloseTheWindow) {

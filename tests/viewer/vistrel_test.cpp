@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "formats/png.h"
@@ -232,6 +233,20 @@ TEST(Captions, TextsOfTheMainWindow) {
     EXPECT_EQ(image_caption("Q", "/p/a.png", 10, 20, 0), "Q - /p/a.png 10x20 ");
     EXPECT_EQ(directory_caption("Q", "/p", "files", 12), "Q - /p [files:12]");
     EXPECT_EQ(scanning_caption("Q", "/p"), "Q - /p ... scanning");
+    // A file that shows nothing says why in place of a size of 0x0.
+    EXPECT_EQ(unreadable_caption("Q", "/p/a.png", unreadable::TRUNCATED, 1536),
+              "Q - /p/a.png cannot be read: truncated 1.5 KBytes");
+    EXPECT_EQ(unreadable_caption("Q", "/p/a.jpg", unreadable::EMPTY, 0),
+              "Q - /p/a.jpg empty file ");
+}
+
+TEST(Captions, EachReasonForNoPictureHasItsOwnText) {
+    std::set<std::string> texts;
+    for (int64_t i = 0; i < enum_count<unreadable>(); ++i)
+        texts.insert(unreadable_text(static_cast<unreadable>(i)).text());
+    EXPECT_EQ(static_cast<int64_t>(texts.size()), enum_count<unreadable>());
+    EXPECT_EQ(unreadable_text(unreadable::NOT_PICTURE), "not a picture");
+    EXPECT_EQ(unreadable_text(unreadable::NOT_KNOWN), "cannot be read");
 }
 
 TEST(Captions, ProductWordFollowsTheProgramFile) {
