@@ -267,15 +267,15 @@ bool C_Jpeg::save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t qua
     if (bitmap->empty() || bitmap->width() > JPEG_MAX_DIMENSION ||
         bitmap->height() > JPEG_MAX_DIMENSION)
         return false;
-    std::FILE* file = open_output(file_name);
-    if (!file) return false;
+    Output_file output = open_output(file_name);
+    if (!output.file) return false;
     Encoder e{};
     install_trap(e.trap);
     e.info.err = &e.trap.mgr;
-    bool ok =
-        run_encoder(e, *bitmap.get(), static_cast<int>(std::clamp<int64_t>(quality, 1, 100)), file);
+    bool ok = run_encoder(e, *bitmap.get(), static_cast<int>(std::clamp<int64_t>(quality, 1, 100)),
+                          output.file);
     jpeg_destroy_compress(&e.info);
-    return close_output(file, file_name, ok);
+    return close_output(output, ok);
 }
 
 }  // namespace quovex

@@ -251,8 +251,8 @@ bool C_Png::write_pixels(const Pixel_buffer& pixels, std::FILE* file, const Png_
 
 bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
     if (bitmap->empty()) return false;
-    std::FILE* file = open_output(file_name);
-    if (!file) return false;
+    Output_file output = open_output(file_name);
+    if (!output.file) return false;
     Encoder e{};
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
     if (e.png) e.info = png_create_info_struct(e.png);
@@ -262,9 +262,9 @@ bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
         int64_t width, height;
         const uint8_t* row(int64_t y) const { return b.row(y); }
     } rows{*bitmap.get(), bitmap->width(), bitmap->height()};
-    bool ok = e.info && run_encoder(e, rows, !all_opaque(*bitmap.get()), file);
+    bool ok = e.info && run_encoder(e, rows, !all_opaque(*bitmap.get()), output.file);
     png_destroy_write_struct(e.png ? &e.png : nullptr, e.info ? &e.info : nullptr);
-    return close_output(file, file_name, ok);
+    return close_output(output, ok);
 }
 
 }  // namespace quovex

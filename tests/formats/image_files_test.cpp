@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "formats/camera_raw.h"
@@ -125,6 +128,30 @@ TEST(FormatSave, UnwritablePlaceFailsAndLeavesNothing) {
     // Upper-case extensions are the same formats.
     EXPECT_TRUE(save_bitmap_file(bitmap, dir.path("UPPER.PNG")));
     EXPECT_FALSE(C_Png::load(dir.path("UPPER.PNG"), reduce_size::FULL).is_none());
+}
+
+// The file system refuses the write halfway (a full disk, a quota): the file the save was to
+// replace is still there as it was, and nothing half-written is left beside it.
+TEST(FormatSave, AWriteThatFailsHalfwayKeepsTheFileItWasToReplace) {
+    test_support::Temp_dir dir;
+    auto picture = test_support::noise(200, 200, 7);  // 160 KB of pixels no codec shrinks much
+    const std::string kept = "the photo that was here";
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_signal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    for (const char* name : {"a.jpg", "a.png", "a.webp", "a.bmp"}) {
+        dir.write(name, kept);
+        struct rlimit small = old_limit;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool saved = save_bitmap_file(picture, dir.path(name));
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        EXPECT_FALSE(saved) << name;
+        EXPECT_EQ(dir.read(name), kept) << name;
+    }
+    std::signal(SIGXFSZ, old_signal);
+    int64_t files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_EQ(files, 4) << "temporaries were left behind";
 }
 
 // A sparse file one byte past the read limit, starting with a real PNG: no loader reads it
