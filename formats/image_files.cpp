@@ -5,6 +5,7 @@
 
 #include "formats/bmp.h"
 #include "formats/camera_raw.h"
+#include "formats/colour_profile.h"
 #include "formats/format_names.h"
 #include "formats/heif.h"
 #include "formats/jpeg.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr int64_t kJpegQuality = 80;
 
 using Loader = Ref<C_Bitmap> (*)(const Str& file_name, reduce_size reduce);
-using Saver = bool (*)(const Ref<C_Bitmap>& bitmap, const Str& file_name);
+using Saver = bool (*)(const Ref<C_Bitmap>& bitmap, const Str& file_name,
+                       const St_image_metadata& metadata);
 
 struct Load_entry {
     std::string_view extension;
@@ -34,6 +36,7 @@ struct Load_entry {
 struct Save_entry {
     std::string_view extension;
     Saver save;
+    bool carries_metadata;
 };
 
 constexpr Load_entry kLoaders[] = {
@@ -55,10 +58,19 @@ constexpr Load_entry kLoaders[] = {
 };
 
 constexpr Save_entry kSavers[] = {
-    {".bmp", C_Bmp::save},
-    {".jpg", [](const Ref<C_Bitmap>& b, const Str& f) { return C_Jpeg::save(b, f, kJpegQuality); }},
-    {".png", C_Png::save},
-    {".webp", C_WebP::save},
+    {".bmp",
+     [](const Ref<C_Bitmap>& b, const Str& f, const St_image_metadata&) {
+         return C_Bmp::save(b, f);
+     },
+     false},
+    {".jpg",
+     [](const Ref<C_Bitmap>& b, const Str& f, const St_image_metadata& m) {
+         return C_Jpeg::save(b, f, kJpegQuality, m);
+     },
+     true},
+    {".png", C_Png::save, true},
+    {".webp", C_WebP::save, true},
+    {".tif", C_Tiff::save, true},
 };
 
 }  // namespace
@@ -102,11 +114,42 @@ void flatten_on_black(Pixel_buffer& pixels) {
 }
 
 bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
+    return save_bitmap_file(bitmap, file_name, St_image_metadata{});
+}
+
+bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name,
+                      const St_image_metadata& metadata) {
     if (bitmap->empty()) return false;
     Str ext = format_extension(file_name);
-    for (const auto& entry : kSavers)
-        if (entry.extension == ext.view()) return entry.save(bitmap, file_name);
-    return false;
+    const Save_entry* entry = nullptr;
+    for (const auto& e : kSavers)
+        if (e.extension == ext.view()) entry = &e;
+    if (!entry) return false;
+    if (!entry->carries_metadata || metadata.icc.empty())
+        return entry->save(bitmap, file_name,
+                           entry->carries_metadata ? metadata : St_image_metadata{});
+    // The pixels are sRGB; with the file's profile they go out as its numbers again.
+    St_image_metadata pieces = metadata;
+    Ref<C_Bitmap> pixels = bitmap;
+    Profile_for_srgb use = profile_for_srgb(metadata.icc);
+    if (use == Profile_for_srgb::CONVERT) {
+        try {
+            pixels = bitmap->copy();  // the caller's picture stays as it is
+        } catch (const std::bad_alloc&) {
+            pixels = Ref<C_Bitmap>();
+        }
+        if (!pixels.is_none() && !pixels->empty()) {
+            convert_srgb_to_profile(pixels->data(), pixels->width() * pixels->height(),
+                                    metadata.icc);
+            pixels->changed();
+        } else {
+            // No memory for a second picture: sRGB, written as such.
+            pixels = bitmap;
+            use = Profile_for_srgb::LEAVE_OUT;
+        }
+    }
+    if (use == Profile_for_srgb::LEAVE_OUT) pieces.icc.clear();
+    return entry->save(pixels, file_name, pieces);
 }
 
 }  // namespace quovex
