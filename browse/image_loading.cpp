@@ -7,9 +7,11 @@
 #include "formats/animation.h"
 #include "formats/camera_raw.h"
 #include "formats/colour_profile.h"
+#include "formats/exif_block.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
+#include "formats/image_metadata.h"
 #include "formats/probe.h"
 #include "framework/form.h"
 #include "runtime/file_path.h"
@@ -183,7 +185,36 @@ void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
     }
 }
 
+namespace {
+
+// The user turned, mirrored or inverted the picture (asked for, or done to the bitmap already).
+bool changed_by_user(const C_Image& e) {
+    return e.rotation != 0 || e.flip_x || e.flip_y || e.inverted || e.applied_rotation != 0 ||
+           e.applied_flip_x || e.applied_flip_y || e.applied_inverted;
+}
+
+// What the entry's file carries, fit for `pixels`: they are upright, so the EXIF block's
+// orientation is 1 and its size theirs; its thumbnail stays only while they are the file's
+// pixels as stored (not turned by an orientation or by the user, no frame of an animation).
+St_image_metadata metadata_for(const C_Image& entry, const C_Bitmap& pixels) {
+    if (entry.in_memory) return {};
+    St_image_metadata m = read_image_metadata(entry.file_name);
+    if (m.exif.empty()) return m;
+    Byte_span exif(m.exif.data(), m.exif.size());
+    bool as_stored = exif_orientation(exif) <= 1 && !changed_by_user(entry) && entry.gif.is_none();
+    m.exif = exif_for_upright_pixels(exif, pixels.width(), pixels.height(), as_stored);
+    return m;
+}
+
+}  // namespace
+
 bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame) {
+    // A JPEG saved as a JPEG as it is loses nothing to a second encode: its bytes are copied.
+    // (A picture named after a file it is not yet, an automatic save's, finds no file to copy.)
+    if (!entry.in_memory && entry.gif.is_none() && !changed_by_user(entry) &&
+        format_extension(entry.file_name) == ".jpg" && format_extension(target) == ".jpg" &&
+        copy_jpeg_file(entry.file_name, target))
+        return true;
     Ref<C_Bitmap> image;
     if (entry.gif.is_none()) {
         load_image(entry);
@@ -199,7 +230,7 @@ bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int6
         return false;
     }
     if (effective_extension(target) == ".gif") return C_Gif::save(image, target);
-    return save_bitmap_file(image, target);
+    return save_bitmap_file(image, target, metadata_for(entry, *image.get()));
 }
 
 }  // namespace quovex

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "formats/bmp.h"
 #include "formats/camera_raw.h"
@@ -17,6 +18,7 @@
 #include "formats/tga_psd.h"
 #include "formats/tiff.h"
 #include "formats/webp.h"
+#include "runtime/atomic_file.h"
 
 namespace quovex {
 
@@ -111,6 +113,17 @@ void flatten_on_black(C_Bitmap& bitmap) {
 void flatten_on_black(Pixel_buffer& pixels) {
     if (pixels.empty()) return;
     for (int64_t y = 0; y < pixels.height; ++y) flatten_row(pixels.row(y), pixels.width);
+}
+
+bool copy_jpeg_file(const Str& from, const Str& to) {
+    std::vector<uint8_t> bytes;
+    if (from.empty() || to.empty() || !read_file_bytes(from.text(), kMaxImageFileBytes, bytes))
+        return false;
+    // The start-of-image marker and the next segment's marker: anything else under a JPEG name
+    // is not copied as one.
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return false;
+    return Atomic_file::write(
+        to, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name) {

@@ -32,4 +32,10 @@ bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name);
 bool save_bitmap_file(const Ref<C_Bitmap>& bitmap, const Str& file_name,
                       const St_image_metadata& metadata);
 
+// The bytes of the JPEG file `from` as they are under the name `to`, which is replaced whole or
+// not at all: a JPEG saved as a JPEG unchanged keeps its quality and everything it carries.
+// False, writing nothing, when `from` cannot be read, is larger than kMaxImageFileBytes or does
+// not start as a JPEG does.
+bool copy_jpeg_file(const Str& from, const Str& to);
+
 }  // namespace quovex
