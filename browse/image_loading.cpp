@@ -206,6 +206,26 @@ St_image_metadata metadata_for(const C_Image& entry, const C_Bitmap& pixels) {
     return m;
 }
 
+// The picture as the view shows it. The view turns, mirrors and inverts the entry's bitmap when
+// it paints it (what it has done is in applied_*); a bitmap decoded since (the whole picture,
+// loaded for the save while a reduced one was shown) or a frame of an animation (`own` false)
+// has none of it done yet.
+Ref<C_Bitmap> as_shown(const C_Image& e, const Ref<C_Bitmap>& picture, bool own) {
+    int64_t done_rotation = own ? e.applied_rotation : 0;
+    bool done_x = own && e.applied_flip_x, done_y = own && e.applied_flip_y;
+    bool done_inverted = own && e.applied_inverted;
+    Ref<C_Bitmap> b = picture;
+    if (e.rotation != done_rotation || e.flip_x != done_x || e.flip_y != done_y) {
+        // Back to the picture as decoded (the bitmap is mirrored, then turned), then on to what
+        // is asked for.
+        if (done_rotation != 0) b = b->rotated(false, false, -90 * done_rotation);
+        if (done_x || done_y) b = b->rotated(done_x, done_y, 0);
+        b = b->rotated(e.flip_x, e.flip_y, 90 * e.rotation);
+    }
+    if (e.inverted != done_inverted) b = b->inverted();
+    return b;
+}
+
 }  // namespace
 
 bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame) {
@@ -224,7 +244,7 @@ bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int6
         entry.gif->set_frame(frame);
         image = entry.gif->frame_bitmap();
     }
-    image = file_colours_picture(entry, image);
+    image = as_shown(entry, file_colours_picture(entry, image), entry.gif.is_none());
     if (image.is_none() || image->empty()) {
         form->show_message(tr(Txt::Image_load_CanNotLoadToSave));
         return false;

@@ -81,11 +81,17 @@ protected:
         load_image(*entry);
         return entry;
     }
-    // The entry as the viewer leaves it after the user's turn, mirror or inversion.
-    static void change(C_Image& e, int64_t rotation, bool flip_x, bool inverted) {
-        e.rotation = e.applied_rotation = rotation;
-        e.flip_x = e.applied_flip_x = flip_x;
-        e.inverted = e.applied_inverted = inverted;
+    // The entry as the viewer leaves it after the user's turn, mirror or inversion: done to the
+    // bitmap when the view painted it, or only asked for (the view showed a reduced decode).
+    static void change(C_Image& e, int64_t rotation, bool flip_x, bool inverted,
+                       bool painted = true) {
+        e.rotation = rotation;
+        e.flip_x = flip_x;
+        e.inverted = inverted;
+        if (!painted) return;
+        e.applied_rotation = rotation;
+        e.applied_flip_x = flip_x;
+        e.applied_inverted = inverted;
         e.bitmap = e.bitmap->rotated(flip_x, false, 90 * rotation);
         if (inverted) e.bitmap = e.bitmap->inverted();
     }
@@ -153,14 +159,20 @@ TEST_F(SaveMetadata, ATurnedMirroredOrInvertedJpegIsEncodedAgainWithOrientationO
     struct Case {
         int64_t rotation;
         bool flip_x, inverted;
+        bool painted;
         int64_t width, height;  // saved: the upright 32 × 48, turned or not
     } cases[] = {
-        {1, false, false, 48, 32}, {2, false, false, 32, 48}, {0, true, false, 32, 48},
-        {0, false, true, 32, 48},  {3, true, true, 48, 32},
+        {1, false, false, true, 48, 32}, {2, false, false, true, 32, 48},
+        {0, true, false, true, 32, 48},  {0, false, true, true, 32, 48},
+        {3, true, true, true, 48, 32},   {1, false, false, false, 48, 32},
+        {3, true, true, false, 48, 32},
     };
     for (const auto& c : cases) {
         auto entry = loaded(photo("turned.jpg"));
-        change(*entry, c.rotation, c.flip_x, c.inverted);
+        // What the view shows: the upright picture mirrored, turned and inverted as asked.
+        Ref<C_Bitmap> shown = entry->bitmap->rotated(c.flip_x, false, 90 * c.rotation);
+        if (c.inverted) shown = shown->inverted();
+        change(*entry, c.rotation, c.flip_x, c.inverted, c.painted);
         std::string target = dir.path("turned-saved.jpg");
         ASSERT_TRUE(save_image(*entry, form, Str(target), 0)) << c.rotation;
         EXPECT_NE(dir.read("turned-saved.jpg"), dir.read("turned.jpg")) << c.rotation;
@@ -176,7 +188,7 @@ TEST_F(SaveMetadata, ATurnedMirroredOrInvertedJpegIsEncodedAgainWithOrientationO
         auto back = load_bitmap_file(Str(target), reduce_size::FULL);
         ASSERT_EQ(back->width(), c.width) << c.rotation;
         ASSERT_EQ(back->height(), c.height) << c.rotation;
-        EXPECT_LT(test_support::mean_difference(back, entry->bitmap), 5.0) << c.rotation;
+        EXPECT_LT(test_support::mean_difference(back, shown), 5.0) << c.rotation;
     }
 }
 
