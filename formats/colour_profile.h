@@ -7,7 +7,8 @@
 // When the desktop gives the monitor's profile, what is shown is converted on to it (the
 // display profile). Only pictures decoded for showing are: the pixels a program writes out
 // (saved files, the clipboard, print, the thumbnail cache) stay sRGB, so that no file ever
-// holds one monitor's colours.
+// holds one monitor's colours. A saved file that keeps its source's profile gets its pixels
+// converted back to that profile (profile_for_srgb).
 
 #include <cstdint>
 #include <span>
