@@ -326,7 +326,8 @@ void BM_FlatJpeg(benchmark::State& state) {
     time_file(state, path, kJpegFull);
 }
 void BM_FlatPng(benchmark::State& state) {
-    static const fs::path path = flat_file("flat.png", 16384, &C_Png::save, pad_png);
+    static const fs::path path = flat_file(
+        "flat.png", 16384, [](auto& bm, auto& name) { return C_Png::save(bm, name); }, pad_png);
     time_file(state, path, kPng);
 }
 // Without padding (a WebP file with chunks of our own would need the extended format).
@@ -334,8 +335,8 @@ void BM_FlatWebp(benchmark::State& state) {
     static std::map<int64_t, fs::path> paths;
     const int64_t side = state.range(0);
     if (!paths.count(side))
-        paths[side] =
-            flat_file(("flat" + std::to_string(side) + ".webp").c_str(), side, &C_WebP::save, {});
+        paths[side] = flat_file(("flat" + std::to_string(side) + ".webp").c_str(), side,
+                                [](auto& bm, auto& name) { return C_WebP::save(bm, name); }, {});
     time_file(state, paths[side], kWebp);
 }
 void BM_RunsGif(benchmark::State& state) {

@@ -7,9 +7,11 @@
 #include "formats/animation.h"
 #include "formats/camera_raw.h"
 #include "formats/colour_profile.h"
+#include "formats/exif_block.h"
 #include "formats/format_names.h"
 #include "formats/gif.h"
 #include "formats/image_files.h"
+#include "formats/image_metadata.h"
 #include "formats/probe.h"
 #include "framework/form.h"
 #include "runtime/file_path.h"
@@ -185,7 +187,56 @@ void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height) {
     }
 }
 
+namespace {
+
+// The user turned, mirrored or inverted the picture (asked for, or done to the bitmap already).
+bool changed_by_user(const C_Image& e) {
+    return e.rotation != 0 || e.flip_x || e.flip_y || e.inverted || e.applied_rotation != 0 ||
+           e.applied_flip_x || e.applied_flip_y || e.applied_inverted;
+}
+
+// What the entry's file carries, fit for `pixels`: they are upright, so the EXIF block's
+// orientation is 1 and its size theirs; its thumbnail stays only while they are the file's
+// pixels as stored (not turned by an orientation or by the user, no frame of an animation).
+St_image_metadata metadata_for(const C_Image& entry, const C_Bitmap& pixels) {
+    if (entry.in_memory) return {};
+    St_image_metadata m = read_image_metadata(entry.file_name);
+    if (m.exif.empty()) return m;
+    Byte_span exif(m.exif.data(), m.exif.size());
+    bool as_stored = exif_orientation(exif) <= 1 && !changed_by_user(entry) && entry.gif.is_none();
+    m.exif = exif_for_upright_pixels(exif, pixels.width(), pixels.height(), as_stored);
+    return m;
+}
+
+// The picture as the view shows it. The view turns, mirrors and inverts the entry's bitmap when
+// it paints it (what it has done is in applied_*); a bitmap decoded since (the whole picture,
+// loaded for the save while a reduced one was shown) or a frame of an animation (`own` false)
+// has none of it done yet.
+Ref<C_Bitmap> as_shown(const C_Image& e, const Ref<C_Bitmap>& picture, bool own) {
+    int64_t done_rotation = own ? e.applied_rotation : 0;
+    bool done_x = own && e.applied_flip_x, done_y = own && e.applied_flip_y;
+    bool done_inverted = own && e.applied_inverted;
+    Ref<C_Bitmap> b = picture;
+    if (e.rotation != done_rotation || e.flip_x != done_x || e.flip_y != done_y) {
+        // Back to the picture as decoded (the bitmap is mirrored, then turned), then on to what
+        // is asked for.
+        if (done_rotation != 0) b = b->rotated(false, false, -90 * done_rotation);
+        if (done_x || done_y) b = b->rotated(done_x, done_y, 0);
+        b = b->rotated(e.flip_x, e.flip_y, 90 * e.rotation);
+    }
+    if (e.inverted != done_inverted) b = b->inverted();
+    return b;
+}
+
+}  // namespace
+
 bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame) {
+    // A JPEG saved as a JPEG as it is loses nothing to a second encode: its bytes are copied.
+    // (A picture named after a file it is not yet, an automatic save's, finds no file to copy.)
+    if (!entry.in_memory && entry.gif.is_none() && !changed_by_user(entry) &&
+        format_extension(entry.file_name) == ".jpg" && format_extension(target) == ".jpg" &&
+        copy_jpeg_file(entry.file_name, target))
+        return true;
     Ref<C_Bitmap> image;
     if (entry.gif.is_none()) {
         load_image(entry);
@@ -195,13 +246,13 @@ bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int6
         entry.gif->set_frame(frame);
         image = entry.gif->frame_bitmap();
     }
-    image = file_colours_picture(entry, image);
+    image = as_shown(entry, file_colours_picture(entry, image), entry.gif.is_none());
     if (image.is_none() || image->empty()) {
         form->show_message(tr(Txt::Image_load_CanNotLoadToSave));
         return false;
     }
     if (effective_extension(target) == ".gif") return C_Gif::save(image, target);
-    return save_bitmap_file(image, target);
+    return save_bitmap_file(image, target, metadata_for(entry, *image.get()));
 }
 
 }  // namespace quovex

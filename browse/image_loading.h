@@ -51,7 +51,9 @@ void take_unfiled_picture(C_Image& entry, const Ref<C_Bitmap>& own);
 void load_image_fitting(C_Image& entry, int64_t box_width, int64_t box_height);
 
 // Writes the entry's image (the GIF's frame `frame` for a GIF) to `target`, the writer chosen
-// by its extension. Nothing to save is reported through `form`.
+// by its extension, with what the entry's file carries (EXIF with orientation 1, XMP, colour
+// profile) where the format holds it. A JPEG file saved under a JPEG name without a turn,
+// mirror or inversion is copied as it is. Nothing to save is reported through `form`.
 bool save_image(C_Image& entry, const Ref<C_Form>& form, const Str& target, int64_t frame);
 
 }  // namespace quovex

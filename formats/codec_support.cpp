@@ -13,6 +13,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "runtime/atomic_file.h"
 #include "runtime/file_stream.h"
 
 namespace quovex {
@@ -195,24 +196,32 @@ bool all_opaque(const C_Bitmap& bitmap) {
     return true;
 }
 
-std::FILE* open_output(const Str& file_name) {
-    if (file_name.empty()) return nullptr;
-    return std::fopen(file_name.text().c_str(), "wb");
+Output_file open_output(const Str& file_name) {
+    Output_file output;
+    output.target = file_name;
+    if (file_name.empty()) return output;
+    output.temporary = Atomic_file::create_temporary(file_name);
+    if (output.temporary.empty()) return output;
+    output.file = std::fopen(output.temporary.text().c_str(), "wb");
+    if (!output.file) Atomic_file::discard(output.temporary);
+    return output;
 }
 
-bool close_output(std::FILE* file, const Str& file_name, bool written_ok) {
-    if (!file) return false;
-    bool ok = written_ok && std::fflush(file) == 0 && !std::ferror(file);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::remove(file_name.text().c_str());
-    return ok;
+bool close_output(Output_file& output, bool written_ok) {
+    if (!output.file) return false;
+    bool ok = written_ok && std::fflush(output.file) == 0 && !std::ferror(output.file);
+    ok = std::fclose(output.file) == 0 && ok;
+    output.file = nullptr;
+    if (ok) return Atomic_file::commit(output.temporary, output.target);
+    Atomic_file::discard(output.temporary);
+    return false;
 }
 
 bool write_whole_file(const Str& file_name, const uint8_t* data, size_t size) {
-    std::FILE* file = open_output(file_name);
-    if (!file) return false;
-    bool ok = data && std::fwrite(data, 1, size, file) == size;
-    return close_output(file, file_name, ok);
+    Output_file output = open_output(file_name);
+    if (!output.file) return false;
+    bool ok = data && std::fwrite(data, 1, size, output.file) == size;
+    return close_output(output, ok);
 }
 
 }  // namespace quovex

@@ -104,11 +104,18 @@ Ref<C_Bitmap> bitmap_from_pixels(const uint8_t* pixels, int64_t width, int64_t h
 // True when every alpha byte is 255: writers then leave alpha out of the file.
 bool all_opaque(const C_Bitmap& bitmap);
 
-// Writers stream into a file opened here and end with close_output, which closes it and, when
-// anything went wrong, removes the incomplete file: a half-written image is worse than none.
-std::FILE* open_output(const Str& file_name);
-// True when `written_ok` and the file closed cleanly. Takes a null file as failure.
-bool close_output(std::FILE* file, const Str& file_name, bool written_ok);
+// Writers stream into a temporary file beside the target, opened here, and end with
+// close_output, which puts it in the target's place when everything was written and removes it
+// otherwise: a half-written image is worse than none, and a failed save keeps the file it was
+// to replace (Atomic_file).
+struct Output_file {
+    std::FILE* file = nullptr;  // null when no temporary could be made
+    Str temporary;
+    Str target;
+};
+Output_file open_output(const Str& file_name);
+// True when `written_ok` and the file was closed cleanly and put in place.
+bool close_output(Output_file& output, bool written_ok);
 // The whole encoded image in one go, through the two above.
 bool write_whole_file(const Str& file_name, const uint8_t* data, size_t size);
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#else
+#include <cstring>
 #endif
 
 namespace quovex {
@@ -264,6 +266,28 @@ void convert_to_srgb(Pixel_buffer& pixels, std::span<const uint8_t> icc) {
     if (Transform t = transform_for(icc, false)) run(t, pixels);
 }
 
+Profile_for_srgb profile_for_srgb(std::span<const uint8_t> icc) {
+    if (icc.empty() || icc.size() > kMaxProfileBytes) return Profile_for_srgb::LEAVE_OUT;
+    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    if (!context) return Profile_for_srgb::LEAVE_OUT;
+    cmsSetLogErrorHandlerTHR(context, [](cmsContext, cmsUInt32Number, const char*) {});
+    cmsHPROFILE p = open_profile(context, icc);
+    bool rgb = p && cmsGetColorSpace(p) == cmsSigRgbData;
+    bool srgb = rgb && is_srgb(p);
+    if (p) cmsCloseProfile(p);
+    cmsDeleteContext(context);
+    if (!rgb) return Profile_for_srgb::LEAVE_OUT;
+    // The decoders converted exactly where a transform to sRGB was made.
+    if (srgb || !transform_for(icc, false)) return Profile_for_srgb::KEEP;
+    return Profile_for_srgb::CONVERT;
+}
+
+void convert_srgb_to_profile(uint8_t* bgra, int64_t count, std::span<const uint8_t> icc) {
+    if (!bgra || count <= 0 || icc.empty() || icc.size() > kMaxProfileBytes) return;
+    std::vector<uint8_t> target(icc.begin(), icc.end());
+    if (Transform t = make_transform({}, &target)) t->run(bgra, count);
+}
+
 bool set_display_profile(std::span<const uint8_t> icc) {
     Profile_bytes taken;
     if (!icc.empty() && icc.size() <= kMaxProfileBytes) {
@@ -354,6 +378,16 @@ bool colour_profiles_available() {
 }
 
 void convert_to_srgb(Pixel_buffer&, std::span<const uint8_t>) {}
+
+// Without Little CMS no pixel was converted: an RGB profile goes with them as it is. Its header
+// says what it describes: the data colour space at offset 16, the signature "acsp" at 36.
+Profile_for_srgb profile_for_srgb(std::span<const uint8_t> icc) {
+    bool rgb = icc.size() >= 128 && std::memcmp(icc.data() + 16, "RGB ", 4) == 0 &&
+               std::memcmp(icc.data() + 36, "acsp", 4) == 0;
+    return rgb ? Profile_for_srgb::KEEP : Profile_for_srgb::LEAVE_OUT;
+}
+
+void convert_srgb_to_profile(uint8_t*, int64_t, std::span<const uint8_t>) {}
 
 bool set_display_profile(std::span<const uint8_t>) {
     return false;

@@ -7,7 +7,8 @@
 // When the desktop gives the monitor's profile, what is shown is converted on to it (the
 // display profile). Only pictures decoded for showing are: the pixels a program writes out
 // (saved files, the clipboard, print, the thumbnail cache) stay sRGB, so that no file ever
-// holds one monitor's colours.
+// holds one monitor's colours. A saved file that keeps its source's profile gets its pixels
+// converted back to that profile (profile_for_srgb).
 
 #include <cstdint>
 #include <span>
@@ -24,6 +25,17 @@ bool colour_profiles_available();
 // colour space (grey, CMYK: those pixels were made RGB without it) or an sRGB one. The
 // transform of each profile is made once and kept (a few of them), for any thread.
 void convert_to_srgb(Pixel_buffer& pixels, std::span<const uint8_t> icc);
+
+// Pixels decoded from a file with the profile `icc` are sRGB; written with that profile again,
+// they must be its numbers again: what they need is what convert_to_srgb did the other way.
+// KEEP where it left the numbers as they were (an sRGB profile, one Little CMS makes no
+// transform of, every profile in a build without it); CONVERT where it converted; LEAVE_OUT
+// where the profile does not describe RGB pixels (grey, CMYK, not a profile, too large): it
+// must not go with them.
+enum class Profile_for_srgb { KEEP, CONVERT, LEAVE_OUT };
+Profile_for_srgb profile_for_srgb(std::span<const uint8_t> icc);
+// Converts sRGB pixels to the profile in place (the CONVERT case); alpha is kept.
+void convert_srgb_to_profile(uint8_t* bgra, int64_t count, std::span<const uint8_t> icc);
 
 // The chromaticities (x, y) of an RGB space's white point and primaries.
 struct Chromaticities {

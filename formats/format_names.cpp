@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/tiff.h"
 #include "runtime/file_path.h"
 
 namespace quovex {
@@ -70,6 +71,8 @@ bool can_load_format(const Str& format) {
     return listed(kLoadable, format);
 }
 bool can_save_format(const Str& format) {
+    // TIFF is written where the build has libtiff.
+    if (C_Tiff::available() && main_name(format.view()) == "TIF") return true;
     return listed(kSavable, format);
 }
 

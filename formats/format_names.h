@@ -16,6 +16,7 @@ Str format_extension(const Str& file_name);
 Str main_extension(const Str& extension);
 
 // Upper-case format names without a dot: "JPG", "PNG" … (the other spellings, "JPEG" …, too).
+// Saved are BMP, JPEG, PNG and WebP, and TIFF where the build has libtiff.
 bool can_load_format(const Str& format);
 bool can_save_format(const Str& format);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it (cstdio above).
 #include <jerror.h>
@@ -199,7 +200,36 @@ struct Encoder {
     Error_trap trap;
 };
 
-bool run_encoder(Encoder& e, const C_Bitmap& bitmap, int quality, std::FILE* file) {
+// The metadata as the segments that carry it, made before the encoder runs (nothing with a
+// destructor lives where libjpeg may jump).
+struct Metadata_segments {
+    std::vector<uint8_t> exif;  // APP1 "Exif\0\0", then the block
+    std::vector<uint8_t> xmp;   // APP1 with XMP's namespace name, then the packet
+    const std::vector<uint8_t>* icc = nullptr;
+};
+
+// A segment holds at most 65533 bytes after its marker and length; a larger EXIF block or XMP
+// packet (which only another container could have held) is left out rather than cut.
+constexpr size_t kMaxSegmentData = 65533;
+
+Metadata_segments segments_of(const St_image_metadata& m) {
+    Metadata_segments s;
+    static constexpr char kExif[] = "Exif\0";  // six bytes with the closing zero
+    static constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";  // 29 with its zero
+    if (!m.exif.empty() && m.exif.size() + sizeof kExif <= kMaxSegmentData) {
+        s.exif.assign(kExif, kExif + sizeof kExif);
+        s.exif.insert(s.exif.end(), m.exif.begin(), m.exif.end());
+    }
+    if (!m.xmp.empty() && m.xmp.size() + sizeof kXmp <= kMaxSegmentData) {
+        s.xmp.assign(kXmp, kXmp + sizeof kXmp);
+        s.xmp.insert(s.xmp.end(), m.xmp.begin(), m.xmp.end());
+    }
+    if (!m.icc.empty()) s.icc = &m.icc;
+    return s;
+}
+
+bool run_encoder(Encoder& e, const C_Bitmap& bitmap, int quality, std::FILE* file,
+                 const Metadata_segments& metadata) {
     if (setjmp(e.trap.escape)) return false;
     jpeg_create_compress(&e.info);
     jpeg_stdio_dest(&e.info, file);
@@ -209,7 +239,19 @@ bool run_encoder(Encoder& e, const C_Bitmap& bitmap, int quality, std::FILE* fil
     e.info.in_color_space = JCS_EXT_BGRA;
     jpeg_set_defaults(&e.info);
     jpeg_set_quality(&e.info, quality, TRUE);
+    // An EXIF file starts with its APP1 segment, in place of JFIF's APP0.
+    if (!metadata.exif.empty()) e.info.write_JFIF_header = FALSE;
     jpeg_start_compress(&e.info, TRUE);
+    if (!metadata.exif.empty())
+        jpeg_write_marker(&e.info, JPEG_APP0 + 1, metadata.exif.data(),
+                          static_cast<unsigned>(metadata.exif.size()));
+    if (!metadata.xmp.empty())
+        jpeg_write_marker(&e.info, JPEG_APP0 + 1, metadata.xmp.data(),
+                          static_cast<unsigned>(metadata.xmp.size()));
+    // libjpeg splits the profile over as many APP2 segments as it takes.
+    if (metadata.icc)
+        jpeg_write_icc_profile(&e.info, metadata.icc->data(),
+                               static_cast<unsigned>(metadata.icc->size()));
     while (e.info.next_scanline < e.info.image_height) {
         // libjpeg only reads the row, though its type says otherwise.
         auto row = const_cast<JSAMPROW>(bitmap.row(e.info.next_scanline));
@@ -263,19 +305,21 @@ int C_Jpeg::eighths_for_box(int64_t width, int64_t height, int64_t box_width, in
     return 8;
 }
 
-bool C_Jpeg::save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality) {
+bool C_Jpeg::save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality,
+                  const St_image_metadata& metadata) {
     if (bitmap->empty() || bitmap->width() > JPEG_MAX_DIMENSION ||
         bitmap->height() > JPEG_MAX_DIMENSION)
         return false;
-    std::FILE* file = open_output(file_name);
-    if (!file) return false;
+    Output_file output = open_output(file_name);
+    if (!output.file) return false;
+    Metadata_segments segments = segments_of(metadata);
     Encoder e{};
     install_trap(e.trap);
     e.info.err = &e.trap.mgr;
-    bool ok =
-        run_encoder(e, *bitmap.get(), static_cast<int>(std::clamp<int64_t>(quality, 1, 100)), file);
+    bool ok = run_encoder(e, *bitmap.get(), static_cast<int>(std::clamp<int64_t>(quality, 1, 100)),
+                          output.file, segments);
     jpeg_destroy_compress(&e.info);
-    return close_output(file, file_name, ok);
+    return close_output(output, ok);
 }
 
 }  // namespace quovex

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "formats/codec_support.h"
+#include "formats/image_metadata.h"
 #include "framework/bitmap.h"
 #include "runtime/str.h"
 
@@ -32,9 +33,12 @@ public:
     static int eighths_for_box(int64_t width, int64_t height, int64_t box_width,
                                int64_t box_height);
 
-    // Quality 1…100 (callers pass 80); alpha is ignored. False, leaving no file, when the
-    // bitmap is empty or the file could not be written and closed in full.
-    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality);
+    // Quality 1…100 (callers pass 80); alpha is ignored. The metadata goes into the segments
+    // that carry it: APP1 "Exif" first, APP1 XMP, the profile in APP2 "ICC_PROFILE" segments
+    // (an EXIF block or XMP packet too large for one segment is left out). False, leaving no
+    // file, when the bitmap is empty or the file could not be written and closed in full.
+    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name, int64_t quality,
+                     const St_image_metadata& metadata = {});
 };
 
 }  // namespace quovex

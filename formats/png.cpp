@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -164,9 +165,40 @@ struct Encoder {
     png_infop info;
 };
 
+// The metadata in the form libpng takes it, made before the encoder runs (nothing with a
+// destructor lives where libpng may jump). The XMP packet is text with a closing zero.
+struct Png_metadata {
+    const St_image_metadata* pieces = nullptr;
+    std::string xmp;
+};
+
+// eXIf, iCCP and the iTXt chunk "XML:com.adobe.xmp", uncompressed as XMP readers expect it.
+// A profile libpng does not accept is a warning, and left out, rather than a failed save.
+void set_metadata(png_structp png, png_infop info, Png_metadata& m, png_text& xmp_chunk) {
+    if (!m.pieces) return;
+    const St_image_metadata& p = *m.pieces;
+    png_set_benign_errors(png, 1);
+#ifdef PNG_eXIf_SUPPORTED
+    if (!p.exif.empty())
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(p.exif.size()),
+                       const_cast<png_bytep>(p.exif.data()));  // libpng copies it
+#endif
+    if (!p.icc.empty())
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, p.icc.data(),
+                     static_cast<png_uint_32>(p.icc.size()));
+    if (!m.xmp.empty()) {
+        xmp_chunk.compression = PNG_ITXT_COMPRESSION_NONE;
+        xmp_chunk.key = const_cast<char*>("XML:com.adobe.xmp");  // libpng only reads them
+        xmp_chunk.text = m.xmp.data();
+        xmp_chunk.itxt_length = m.xmp.size();
+        png_set_text(png, info, &xmp_chunk, 1);
+    }
+}
+
 template <class Rows>
 bool run_encoder(Encoder& e, const Rows& bitmap, bool alpha, std::FILE* file,
-                 const Png_texts& texts = {}, int level = -1) {
+                 const Png_texts& texts = {}, int level = -1, Png_metadata* metadata = nullptr) {
+    png_text xmp_chunk{};
     if (setjmp(png_jmpbuf(e.png))) return false;
     png_init_io(e.png, file);
     if (level >= 0) {
@@ -188,6 +220,7 @@ bool run_encoder(Encoder& e, const Rows& bitmap, bool alpha, std::FILE* file,
     }
     if (!chunks.empty())
         png_set_text(e.png, e.info, chunks.data(), static_cast<int>(chunks.size()));
+    if (metadata) set_metadata(e.png, e.info, *metadata, xmp_chunk);
     png_write_info(e.png, e.info);
     png_set_bgr(e.png);
     // Drops the alpha byte of each pixel for an RGB file.
@@ -249,10 +282,11 @@ bool C_Png::write_pixels(const Pixel_buffer& pixels, std::FILE* file, const Png_
     return ok;
 }
 
-bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
+bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name,
+                 const St_image_metadata& metadata) {
     if (bitmap->empty()) return false;
-    std::FILE* file = open_output(file_name);
-    if (!file) return false;
+    Output_file output = open_output(file_name);
+    if (!output.file) return false;
     Encoder e{};
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_out, stay_quiet);
     if (e.png) e.info = png_create_info_struct(e.png);
@@ -262,9 +296,13 @@ bool C_Png::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
         int64_t width, height;
         const uint8_t* row(int64_t y) const { return b.row(y); }
     } rows{*bitmap.get(), bitmap->width(), bitmap->height()};
-    bool ok = e.info && run_encoder(e, rows, !all_opaque(*bitmap.get()), file);
+    Png_metadata pieces{&metadata, {metadata.xmp.begin(), metadata.xmp.end()}};
+    // XMP is text: a packet with a zero inside would be cut there, and is no packet.
+    if (pieces.xmp.find('\0') != std::string::npos) pieces.xmp.clear();
+    bool ok =
+        e.info && run_encoder(e, rows, !all_opaque(*bitmap.get()), output.file, {}, -1, &pieces);
     png_destroy_write_struct(e.png ? &e.png : nullptr, e.info ? &e.info : nullptr);
-    return close_output(file, file_name, ok);
+    return close_output(output, ok);
 }
 
 }  // namespace quovex

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/codec_support.h"
+#include "formats/image_metadata.h"
 #include "framework/bitmap.h"
 #include "runtime/str.h"
 
@@ -37,9 +38,12 @@ public:
     static bool write_pixels(const Pixel_buffer& pixels, std::FILE* file, const Png_texts& texts,
                              int level);
 
-    // 8-bit RGB when every pixel is opaque, RGBA otherwise, so pixels come back exactly.
-    // False, leaving no file, when the bitmap is empty or the file was not written in full.
-    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name);
+    // 8-bit RGB when every pixel is opaque, RGBA otherwise, so pixels come back exactly. The
+    // metadata goes into the eXIf, iCCP and iTXt "XML:com.adobe.xmp" chunks (a profile libpng
+    // finds unfit is left out). False, leaving no file, when the bitmap is empty or the file
+    // was not written in full.
+    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name,
+                     const St_image_metadata& metadata = {});
 };
 
 }  // namespace quovex

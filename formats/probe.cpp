@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -20,133 +19,19 @@ namespace quovex {
 
 namespace {
 
-// The one read every probe makes; every fixed-offset header lies within it.
-constexpr int64_t kHeadBytes = 512;
-// Further positioned reads load this much, so that the frame header of a camera JPEG usually
-// comes in the same read as the quantisation tables in front of it.
-constexpr int64_t kWindow = 512;
-// A real JPEG reaches its frame header within a few dozen segments and a TIFF directory holds
-// at most 65535 entries (1,536 windows). Only a file of fill bytes or of thousands of empty
-// segments goes past this, and it is not worth more than 2 MB of reading.
-constexpr int64_t kMaxReads = 4096;
+constexpr int64_t kMaxReads = Byte_source::kMaxReads;
 
-int64_t le16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-int64_t be16(const uint8_t* p) {
-    return p[0] << 8 | p[1];
-}
-int64_t le32(const uint8_t* p) {
-    return int64_t{le16(p)} | le16(p + 2) << 16;
-}
-int64_t be32(const uint8_t* p) {
-    return be16(p) << 16 | int64_t{be16(p + 2)};
-}
-int64_t u16(const uint8_t* p, bool big) {
-    return big ? be16(p) : le16(p);
-}
-int64_t u32(const uint8_t* p, bool big) {
-    return big ? be32(p) : le32(p);
-}
+using endian::be16;
+using endian::be32;
+using endian::le16;
+using endian::le32;
+using endian::u16;
+using endian::u32;
 
 // True when `n` bytes from `offset` lie inside the span.
 bool have(Byte_span bytes, size_t offset, size_t n) {
     return offset <= bytes.size() && n <= bytes.size() - offset;
 }
-
-// Random access for the two readers that jump around in the file.
-class Source {
-public:
-    virtual ~Source() = default;
-    virtual int64_t size() const = 0;
-    // False, copying nothing, unless all `n` bytes from `pos` are there.
-    virtual bool read_at(int64_t pos, uint8_t* dst, int64_t n) = 0;
-    // A larger block in one go (an embedded thumbnail); `n` is bounded by the caller.
-    virtual bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) = 0;
-};
-
-class Span_source final : public Source {
-public:
-    explicit Span_source(Byte_span bytes) : bytes_(bytes) {}
-    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
-    bool read_at(int64_t pos, uint8_t* dst, int64_t n) override {
-        if (pos < 0 || n < 0 || pos > size() || n > size() - pos) return false;
-        if (n > 0)
-            std::memcpy(dst, bytes_.data() + pos, static_cast<size_t>(n));  // dst may be null
-        return true;
-    }
-    bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) override {
-        out.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
-        return read_at(pos, out.data(), n);
-    }
-
-private:
-    Byte_span bytes_;
-};
-
-// A file read through one small window: the first read fills it from offset 0, a read outside
-// it moves it there with one pread. Readers ask for a few bytes at a time, never more than a
-// window.
-class File_source final : public Source {
-public:
-    File_source(int fd, int64_t file_size, Probe_reads* counts)
-        : fd_(fd), size_(file_size), counts_(counts) {
-        if (size_ > 0) load(0, kHeadBytes);
-    }
-    int64_t size() const override { return size_; }
-    // What the first read brought.
-    Byte_span head() const { return {window_.data(), static_cast<size_t>(window_len_)}; }
-
-    bool read_at(int64_t pos, uint8_t* dst, int64_t n) override {
-        if (pos < 0 || n < 0 || n > kWindow || pos > size_ || n > size_ - pos) return false;
-        bool inside = pos >= window_at_ && pos + n <= window_at_ + window_len_;
-        if (!inside && (!load(pos, kWindow) || n > window_len_)) return false;
-        std::memcpy(dst, window_.data() + (pos - window_at_), static_cast<size_t>(n));
-        return true;
-    }
-
-    bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) override {
-        if (pos < 0 || n <= 0 || pos > size_ || n > size_ - pos || loads_ >= kMaxReads)
-            return false;
-        ++loads_;
-        out.resize(static_cast<size_t>(n));
-        ssize_t got;
-        do {
-            got = ::pread(fd_, out.data(), static_cast<size_t>(n), static_cast<off_t>(pos));
-        } while (got < 0 && errno == EINTR);
-        if (counts_) {
-            ++counts_->calls;
-            counts_->bytes += std::max<ssize_t>(got, 0);
-        }
-        return got == n;
-    }
-
-private:
-    bool load(int64_t pos, int64_t n) {
-        if (loads_ >= kMaxReads) return false;
-        ++loads_;
-        n = std::min(n, size_ - pos);
-        ssize_t got;
-        do {
-            got = ::pread(fd_, window_.data(), static_cast<size_t>(n), static_cast<off_t>(pos));
-        } while (got < 0 && errno == EINTR);
-        window_at_ = pos;
-        window_len_ = got > 0 ? got : 0;  // a file shrinking under us just ends early
-        if (counts_) {
-            ++counts_->calls;
-            counts_->bytes += window_len_;
-        }
-        return window_len_ > 0;
-    }
-
-    int fd_;
-    int64_t size_;
-    Probe_reads* counts_;
-    std::array<uint8_t, std::max(kHeadBytes, kWindow)> window_{};
-    int64_t window_at_ = 0;
-    int64_t window_len_ = 0;
-    int64_t loads_ = 0;
-};
 
 // What the EXIF block of a JPEG says besides the size: the orientation and where the embedded
 // thumbnail lies.
@@ -155,10 +40,10 @@ struct Exif_found {
     int64_t thumbnail_at = 0, thumbnail_length = 0;
 };
 
-void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& found);
+void read_exif(Byte_source& src, int64_t segment, int64_t segment_end, Exif_found& found);
 
 // `exif`, when given, receives the first EXIF block's findings on the same pass.
-Image_size scan_jpeg(Source& src, Exif_found* exif = nullptr) {
+Image_size scan_jpeg(Byte_source& src, Exif_found* exif = nullptr) {
     int64_t pos = 0;
     bool exif_seen = false;
     // Every round moves on by at least one byte, so this bound is never what ends a real scan.
@@ -206,7 +91,7 @@ int64_t tiff_value(int64_t type, const uint8_t* p, bool big) {
 
 // A TIFF header at `at`: "II" (little-endian) or "MM" (big-endian), the magic 42, then the
 // offset of the first image file directory. False when it is none.
-bool tiff_header(Source& src, int64_t at, bool& big, int64_t& first_directory) {
+bool tiff_header(Byte_source& src, int64_t at, bool& big, int64_t& first_directory) {
     uint8_t head[8];
     if (!src.read_at(at, head, 8)) return false;
     if (head[0] == 'I' && head[1] == 'I') {
@@ -221,7 +106,7 @@ bool tiff_header(Source& src, int64_t at, bool& big, int64_t& first_directory) {
     return true;
 }
 
-Image_size scan_tiff(Source& src) {
+Image_size scan_tiff(Byte_source& src) {
     bool big = false;
     int64_t directory = 0;
     if (!tiff_header(src, 0, big, directory)) return {};
@@ -252,7 +137,7 @@ Image_size scan_tiff(Source& src) {
 // it (IFD1) the thumbnail's offset (0x0201) and length (0x0202), both counted from the TIFF
 // header at `tiff`. Everything must lie before `end`, the end of the block that holds it (at
 // most 64 KiB in a JPEG).
-void read_exif_tiff(Source& src, int64_t tiff, int64_t end, Exif_found& found) {
+void read_exif_tiff(Byte_source& src, int64_t tiff, int64_t end, Exif_found& found) {
     bool big = false;
     int64_t directory = 0;
     if (!tiff_header(src, tiff, big, directory)) return;
@@ -287,13 +172,13 @@ void read_exif_tiff(Source& src, int64_t tiff, int64_t end, Exif_found& found) {
 }
 
 // A JPEG's APP1 segment "Exif\0\0" holds the TIFF structure right after its name.
-void read_exif(Source& src, int64_t segment, int64_t segment_end, Exif_found& found) {
+void read_exif(Byte_source& src, int64_t segment, int64_t segment_end, Exif_found& found) {
     uint8_t id[6];
     if (!src.read_at(segment, id, 6) || std::memcmp(id, "Exif\0\0", 6) != 0) return;
     read_exif_tiff(src, segment + 6, segment_end, found);
 }
 
-Image_size scan_upright_jpeg(Source& src) {
+Image_size scan_upright_jpeg(Byte_source& src) {
     Exif_found exif;
     Image_size size = scan_jpeg(src, &exif);
     return upright_size(size, exif.orientation);
@@ -302,7 +187,7 @@ Image_size scan_upright_jpeg(Source& src) {
 // PNG: the size from IHDR right after the signature; then the chunks up to the image data,
 // for an eXIf chunk (which must come before it) and its orientation. Each chunk is skipped by
 // its length with one positioned read; a broken chain just ends the search.
-Image_size scan_png(Source& src) {
+Image_size scan_png(Byte_source& src) {
     uint8_t head[24];
     if (!src.read_at(0, head, 24) || std::memcmp(head + 12, "IHDR", 4) != 0) return {};
     Image_size size{be32(head + 16), be32(head + 20)};
@@ -326,7 +211,7 @@ Image_size scan_png(Source& src) {
 // JPEG XL: a bare codestream starts with 0xFF 0x0A; the container is a series of boxes, its
 // codestream in a "jxlc" box or split over "jxlp" boxes (each led by a 4-byte index). Where
 // the codestream starts, or 0 when there is none.
-int64_t jxl_codestream(Source& src) {
+int64_t jxl_codestream(Byte_source& src) {
     static constexpr uint8_t kContainer[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 13, 10, 0x87, 10};
     uint8_t head[12];
     if (!src.read_at(0, head, 2)) return 0;
@@ -384,7 +269,7 @@ private:
 
 // The size header after the signature, then from the image metadata the orientation (stored
 // as a 3-bit value minus one, right after the "all default" and "extra fields" flags).
-Image_size scan_jxl(Source& src) {
+Image_size scan_jxl(Byte_source& src) {
     int64_t start = jxl_codestream(src);
     if (start <= 0) return {};
     // The size header and the flags before the orientation take at most 11 bytes.
@@ -492,7 +377,7 @@ Image_size heif_from_meta(Byte_span meta) {
     return size;
 }
 
-Image_size scan_heif(Source& src) {
+Image_size scan_heif(Byte_source& src) {
     int64_t pos = 0;
     for (int64_t round = 0; round < kMaxReads; ++round) {
         uint8_t box[16];
@@ -522,7 +407,7 @@ Image_size scan_heif(Source& src) {
 // or "VP8L"), which holds the size; an extended file's "VP8X" chunk holds the canvas size and
 // a flag for an EXIF chunk, which comes after the image data and gives the orientation. Every
 // chunk is skipped by its length with one positioned read.
-Image_size scan_webp(Source& src) {
+Image_size scan_webp(Byte_source& src) {
     uint8_t head[30];
     if (!src.read_at(0, head, 30) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WEBP", 4) != 0)
@@ -570,7 +455,7 @@ struct Reader {
     std::string_view extension;
     Image_size (*over_head)(Byte_span);
     // Readers that may look past the first bytes; nullptr for those that never do.
-    Image_size (*over_file)(Source&);
+    Image_size (*over_file)(Byte_source&);
 };
 
 constexpr std::array<Reader, 14> kReaders = {{
@@ -688,7 +573,7 @@ Image_size probe_file(const Str& file_name, Probe_reads* reads) {
 
 namespace {
 
-Jpeg_header jpeg_header_from(Source& src, bool with_thumbnail) {
+Jpeg_header jpeg_header_from(Byte_source& src, bool with_thumbnail) {
     Jpeg_header header;
     Exif_found exif;
     header.size = scan_jpeg(src, &exif);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_source.h"
 #include "runtime/str.h"
 
 namespace quovex {
@@ -15,8 +16,6 @@ namespace quovex {
 struct Image_size {
     int64_t width = 0, height = 0;
 };
-
-using Byte_span = std::span<const uint8_t>;
 
 // The header readers, each over the bytes from the start of the file.
 // JPEG and PNG give the size as shown: a photo whose EXIF orientation stores it on its side
@@ -57,12 +56,6 @@ Image_size probe_webp(Byte_span bytes);
 
 // The reader that the extension (lower-case, with its dot) selects; 0 × 0 for one without.
 Image_size probe_bytes(const Str& extension, Byte_span bytes);
-
-// What probe_file read, so that a caller (and the tests) can see it never reads whole files.
-struct Probe_reads {
-    int64_t calls = 0;
-    int64_t bytes = 0;
-};
 
 // The size from the header of the file, chosen by its effective extension. Reads at most the
 // first 512 bytes in one read; TIFF follows its directory offset, PNG its chunks up to the image

@@ -8,6 +8,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include "formats/codec_support.h"
 #include "formats/colour_profile.h"
@@ -157,7 +158,34 @@ St_animation_frames C_WebP::decode_frames(const uint8_t* data, int64_t size, int
     return out;
 }
 
-bool C_WebP::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
+namespace {
+
+// The encoded picture in the extended layout with the metadata's chunks (ICCP before the image,
+// EXIF and "XMP " after it, as the container orders them); libwebpmux writes the VP8X header
+// that announces them. False when the container could not be made.
+bool with_metadata(const uint8_t* encoded, size_t size, const St_image_metadata& m, WebPData& out) {
+    WebPData image{encoded, size};
+    WebPMux* mux = WebPMuxCreate(&image, 0);  // the encoded bytes outlive the mux
+    if (!mux) return false;
+    bool ok = true;
+    auto set = [&](const char* fourcc, const std::vector<uint8_t>& bytes) {
+        WebPData chunk{bytes.data(), bytes.size()};
+        if (!bytes.empty() && WebPMuxSetChunk(mux, fourcc, &chunk, 0) != WEBP_MUX_OK) ok = false;
+    };
+    set("ICCP", m.icc);
+    set("EXIF", m.exif);
+    set("XMP ", m.xmp);
+    WebPDataInit(&out);
+    ok = ok && WebPMuxAssemble(mux, &out) == WEBP_MUX_OK;
+    WebPMuxDelete(mux);
+    if (!ok) WebPDataClear(&out);
+    return ok;
+}
+
+}  // namespace
+
+bool C_WebP::save(const Ref<C_Bitmap>& bitmap, const Str& file_name,
+                  const St_image_metadata& metadata) {
     if (bitmap->empty() || bitmap->width() > WEBP_MAX_DIMENSION ||
         bitmap->height() > WEBP_MAX_DIMENSION)
         return false;
@@ -165,7 +193,15 @@ bool C_WebP::save(const Ref<C_Bitmap>& bitmap, const Str& file_name) {
     size_t size = WebPEncodeBGRA(bitmap->data(), static_cast<int>(bitmap->width()),
                                  static_cast<int>(bitmap->height()),
                                  static_cast<int>(bitmap->stride()), kQuality, &encoded);
-    bool ok = size > 0 && write_whole_file(file_name, encoded, size);
+    bool ok = size > 0;
+    if (ok && !metadata.empty()) {
+        WebPData whole;
+        ok = with_metadata(encoded, size, metadata, whole) &&
+             write_whole_file(file_name, whole.bytes, whole.size);
+        WebPDataClear(&whole);
+    } else if (ok) {
+        ok = write_whole_file(file_name, encoded, size);
+    }
     WebPFree(encoded);
     return ok;
 }

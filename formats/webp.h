@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "formats/animation.h"
+#include "formats/image_metadata.h"
 #include "framework/bitmap.h"
 #include "runtime/str.h"
 
@@ -27,9 +28,11 @@ public:
     static St_animation_frames decode_frames(const uint8_t* data, int64_t size, int64_t max_frames,
                                              const std::atomic<bool>* cancel);
 
-    // Lossy at quality 80, alpha kept. False, leaving no file, when the bitmap is empty, larger
-    // than WebP allows (16383 on a side) or the file could not be written.
-    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name);
+    // Lossy at quality 80, alpha kept. With metadata, in the extended layout with its ICCP,
+    // EXIF and "XMP " chunks. False, leaving no file, when the bitmap is empty, larger than
+    // WebP allows (16383 on a side) or the file could not be written.
+    static bool save(const Ref<C_Bitmap>& bitmap, const Str& file_name,
+                     const St_image_metadata& metadata = {});
 };
 
 }  // namespace quovex

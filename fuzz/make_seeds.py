@@ -398,6 +398,54 @@ write("xpm", "two_chars_per_pixel.xpm", b'/* XPM */\nstatic char *x[] = {\n"2 2 
 write("xpm", "huge_header.xpm", b'/* XPM */\nstatic char *x[] = {\n"30000 30000 1 1",\n'
       b'"a c #000000",\n"aaaa"};\n')
 
+# --- Metadata ------------------------------------------------------------------------------
+# The EXIF block, XMP packet and colour profile in each container that carries them, and a bare
+# EXIF block.
+
+def exif_block(big, make=b"Quovex\0", orientation=6):
+    """IFD0: the make, the orientation and the EXIF directory's offset; that one: the date."""
+    e = ">" if big else "<"
+    make_at = 8 + 2 + 3 * 12 + 4
+    exif_at = make_at + len(make) + len(make) % 2
+    date = b"2021:07:04 10:30:15\0"
+    return ((b"MM" if big else b"II") + struct.pack(e + "HI", 42, 8)
+            + struct.pack(e + "H", 3)
+            + struct.pack(e + "HHII", 271, 2, len(make), make_at)
+            + struct.pack(e + "HHIHH", 274, 3, 1, orientation, 0)
+            + struct.pack(e + "HHII", 34665, 4, 1, exif_at)
+            + struct.pack(e + "I", 0) + make + b"\0" * (len(make) % 2)
+            + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHII", 36867, 2, len(date), exif_at + 2 + 12 + 4)
+            + struct.pack(e + "I", 0) + date)
+
+
+XMP = b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF/></x:xmpmeta>'
+ICC = b"\0\0\0\x80" + b"lcms" + b"\0" * 8 + b"mntrRGB XYZ " + b"\0" * 12 + b"acsp" + b"\0" * 88
+
+write("metadata", "segments.jpg", b"\xFF\xD8"
+      + segment(0xE1, b"Exif\0\0" + exif_block(False))
+      + segment(0xE1, b"http://ns.adobe.com/xap/1.0/\0" + XMP)
+      + segment(0xE2, b"ICC_PROFILE\0\x01\x02" + ICC[:64])
+      + segment(0xE2, b"ICC_PROFILE\0\x02\x02" + ICC[64:]) + b"\xFF\xD9")
+write("metadata", "chunks.png", png_file(
+    1, 1, 8, 0, b"\x00\x80",
+    extra=chunk(b"eXIf", exif_block(True)) + chunk(b"iCCP", b"ICC profile\0\0" + zlib.compress(ICC))
+    + chunk(b"iTXt", b"XML:com.adobe.xmp\0\x01\0\0\0" + zlib.compress(XMP))))
+webp_chunks = b"".join(kind + struct.pack("<I", len(data)) + data + b"\0" * (len(data) % 2)
+                       for kind, data in [(b"VP8X", bytes([0x2C]) + b"\0" * 9), (b"ICCP", ICC),
+                                          (b"EXIF", b"Exif\0\0" + exif_block(False)),
+                                          (b"XMP ", XMP)])
+write("metadata", "chunks.webp", b"RIFF" + struct.pack("<I", 4 + len(webp_chunks)) + b"WEBP"
+      + webp_chunks)
+# A TIFF's own directory: the make as text, XMP and the profile after it.
+tags_at = 8 + 2 + 3 * 12 + 4
+write("metadata", "tags.tif", b"II" + struct.pack("<HI", 42, 8) + struct.pack("<H", 3)
+      + struct.pack("<HHII", 271, 2, 8, tags_at)
+      + struct.pack("<HHII", 700, 1, len(XMP), tags_at + 8)
+      + struct.pack("<HHII", 34675, 7, len(ICC), tags_at + 8 + len(XMP))
+      + struct.pack("<I", 0) + b"Quovex\0\0" + XMP + ICC)
+write("metadata", "block.exif", exif_block(True, b"A make of a longer name\0", 8))
+
 # --- Menu description text -----------------------------------------------------------------
 
 write("menu", "plain.txt", b"OPEN:&Open\tCtrl+O\r\n-\r\nSAVE,d:Save\r\nGRID,c:Grid\r\n")

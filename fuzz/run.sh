@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${1:-${FUZZ_SECONDS:-60}}
-targets=${FUZZ_TARGETS:-"gif pcx probe lzw tga psd jpeg png webp tiff heif jxl avif camera_raw bmp ico xpm menu config language"}
+targets=${FUZZ_TARGETS:-"gif pcx probe metadata lzw tga psd jpeg png webp tiff heif jxl avif camera_raw bmp ico xpm menu config language"}
 crashes="$root/fuzz/crashes"
 # A tiny input may not make us allocate anything near the 1 GiB pixel budget: any single
 # allocation above this is a finding, and so is a process that grows past the RSS limit

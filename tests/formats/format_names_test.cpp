@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/format_names.h"
+#include "formats/tiff.h"
 
 namespace quovex {
 namespace {
@@ -25,7 +26,9 @@ TEST(FormatNames, LoadableAndSavableLists) {
     for (const char* f : {"PCD", "jpg", ""}) EXPECT_FALSE(can_load_format(f)) << f;
     for (const char* f : {"BMP", "JPG", "JPEG", "JFIF", "PNG", "WEBP"})
         EXPECT_TRUE(can_save_format(f)) << f;
-    for (const char* f : {"GIF", "TGA", "TIFF"}) EXPECT_FALSE(can_save_format(f)) << f;
+    for (const char* f : {"GIF", "TGA", "PCX", "HEIC"}) EXPECT_FALSE(can_save_format(f)) << f;
+    // TIFF is written by libtiff, where the build has it.
+    for (const char* f : {"TIF", "TIFF"}) EXPECT_EQ(can_save_format(f), C_Tiff::available()) << f;
 }
 
 TEST(FormatNames, OtherSpellingsOfAFormatFoldIntoItsMainExtension) {

@@ -14,8 +14,10 @@
 #include "formats/avif.h"
 #include "formats/bmp.h"
 #include "formats/camera_raw.h"
+#include "formats/exif_block.h"
 #include "formats/gif.h"
 #include "formats/heif.h"
+#include "formats/image_metadata.h"
 #include "formats/jpeg.h"
 #include "formats/jxl.h"
 #include "formats/lzw.h"
@@ -229,6 +231,30 @@ TEST(FuzzSeedsTest, ProbeSeedsStayInsideTheirBytes) {
             EXPECT_GE(size.height, 0) << file;
         }
     }
+}
+
+// Every container's reader over every seed: each piece found lies inside the seed (the TIFF
+// reader makes its EXIF block anew), and the seeds of the four containers give all three.
+TEST(FuzzSeedsTest, MetadataSeedsStayInsideTheirBytes) {
+    auto files = seed_files("metadata");
+    ASSERT_FALSE(files.empty());
+    int complete = 0;
+    for (const auto& file : files) {
+        auto bytes = read_seed(file);
+        const Byte_span span(bytes);
+        for (const char* extension : {".jpg", ".png", ".webp", ".tif"}) {
+            St_image_metadata m = read_image_metadata(Str(extension), span);
+            if (std::string(extension) != ".tif") {
+                EXPECT_LE(m.exif.size(), bytes.size()) << file;
+            }
+            EXPECT_LE(m.xmp.size() + m.icc.size(), bytes.size() * 4) << file;  // PNG inflates
+            complete += !m.exif.empty() && !m.xmp.empty() && !m.icc.empty() ? 1 : 0;
+        }
+        read_exif_fields(span);
+        std::vector<uint8_t> upright = exif_for_upright_pixels(span, 300, 200, false);
+        EXPECT_TRUE(upright.empty() || upright.size() == bytes.size()) << file;
+    }
+    EXPECT_GE(complete, 4);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "formats/camera_raw.h"
 #include "formats/image_files.h"
 #include "formats/png.h"
 #include "formats/probe.h"
+#include "formats/tiff.h"
 #include "image_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -108,10 +113,13 @@ TEST(FormatSave, EachWritableFormatRoundTrips) {
 TEST(FormatSave, OtherExtensionsWriteNothing) {
     test_support::Temp_dir dir;
     auto bitmap = test_support::gradient(4, 4);
-    for (const char* name : {"a.gif", "a.tga", "a.tif", "noextension"}) {
+    for (const char* name : {"a.gif", "a.tga", "a.pcx", "noextension"}) {
         EXPECT_FALSE(save_bitmap_file(bitmap, dir.path(name))) << name;
         EXPECT_FALSE(exists(dir.path(name))) << name;
     }
+    // TIFF is written only where the build has libtiff.
+    EXPECT_EQ(save_bitmap_file(bitmap, dir.path("a.tif")), C_Tiff::available());
+    EXPECT_EQ(exists(dir.path("a.tif")), C_Tiff::available());
     EXPECT_FALSE(save_bitmap_file(Ref<C_Bitmap>(), dir.path("empty.png")));
     EXPECT_FALSE(exists(dir.path("empty.png")));
 }
@@ -125,6 +133,32 @@ TEST(FormatSave, UnwritablePlaceFailsAndLeavesNothing) {
     // Upper-case extensions are the same formats.
     EXPECT_TRUE(save_bitmap_file(bitmap, dir.path("UPPER.PNG")));
     EXPECT_FALSE(C_Png::load(dir.path("UPPER.PNG"), reduce_size::FULL).is_none());
+}
+
+// The file system refuses the write halfway (a full disk, a quota): the file the save was to
+// replace is still there as it was, and nothing half-written is left beside it.
+TEST(FormatSave, AWriteThatFailsHalfwayKeepsTheFileItWasToReplace) {
+    test_support::Temp_dir dir;
+    auto picture = test_support::noise(200, 200, 7);  // 160 KB of pixels no codec shrinks much
+    const std::string kept = "the photo that was here";
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_signal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    std::vector<std::string> names = {"a.jpg", "a.png", "a.webp", "a.bmp"};
+    if (C_Tiff::available()) names.push_back("a.tif");
+    for (const std::string& name : names) {
+        dir.write(name, kept);
+        struct rlimit small = old_limit;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool saved = save_bitmap_file(picture, dir.path(name));
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        EXPECT_FALSE(saved) << name;
+        EXPECT_EQ(dir.read(name), kept) << name;
+    }
+    std::signal(SIGXFSZ, old_signal);
+    int64_t files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_EQ(files, static_cast<int64_t>(names.size())) << "temporaries were left behind";
 }
 
 // A sparse file one byte past the read limit, starting with a real PNG: no loader reads it

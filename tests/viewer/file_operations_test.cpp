@@ -10,6 +10,7 @@
 #include "formats/image_fixtures.h"
 #include "formats/png.h"
 #include "formats/profile_fixture.h"
+#include "formats/tiff.h"
 #include "framework/colors.h"
 #include "framework/screen.h"
 #include "native/clipboard.h"
@@ -188,7 +189,7 @@ TEST_F(FileOps, AnUnwritableTypeIsRefusedNamingTheTypesThatCanBeWritten) {
                         tr(Txt::Additional_collage_Save_types) + " " +
                         C_Additional_collage::save_types_text();
     EXPECT_EQ(C_Additional_collage::save_types_text(), ".jpg, .jpeg, .png, .bmp, .webp");
-    for (const char* answer : {"out/a.gif", "out/a.tiff", "out/a.txt", "out/a."}) {
+    for (const char* answer : {"out/a.gif", "out/a.tga", "out/a.txt", "out/a."}) {
         ac->prepare_save_dialog();
         ac->save_dialog->preset_answer = Str(dir.path(answer));
         EXPECT_FALSE(ac->save_as()) << answer;
@@ -200,6 +201,10 @@ TEST_F(FileOps, AnUnwritableTypeIsRefusedNamingTheTypesThatCanBeWritten) {
     ac->save_dialog->preset_answer = Str(dir.path("out/b.JPG"));
     EXPECT_TRUE(ac->save_as());
     EXPECT_EQ(ac->last_message, Str());
+    // TIFF, which the dialog does not offer, is written where the build has libtiff.
+    ac->save_dialog->preset_answer = Str(dir.path("out/c.tiff"));
+    EXPECT_EQ(ac->save_as(), C_Tiff::available());
+    EXPECT_EQ(std::filesystem::exists(dir.path("out/c.tiff")), C_Tiff::available());
 }
 
 TEST_F(FileOps, NothingToSaveWithoutAnImage) {
