@@ -57,7 +57,7 @@ void arrow(const Ref<C_Canvas>& canvas, const scroll_button& b) {
 bool Directory_view::collage_step(Entry_list& entries, const Layout_inputs& in, int64_t budget_ms) {
     layout_.area_w = in.area_w;
     layout_.area_h = in.area_h;
-    layout_.ppi = in.ppi;
+    layout_.density = in.density;
     layout_.by_dim = in.by_dim;
     layout_.sorter = in.sorter;
     layout_.wait_for_headers = in.listing;
@@ -67,7 +67,7 @@ bool Directory_view::collage_step(Entry_list& entries, const Layout_inputs& in, 
 
 void Directory_view::lay_out_list(Entry_list& entries, const Layout_inputs& in, bool captions,
                                   int64_t thumb_w, int64_t thumb_h, int64_t from) {
-    layout_.ppi = in.ppi;
+    layout_.density = in.density;
     layout_.sorter = in.sorter;
     layout_.layout_list(entries, captions, thumb_w, thumb_h, from);
 }
@@ -257,9 +257,8 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
 
 void C_Vistrel::clear_scrolled_band(const Ref<C_Canvas>& canvas) {
     // Only the band that scrolled into view is painted; the rest was moved.
-    rect band{static_cast<double>(px(pb->pending.x)), static_cast<double>(px(pb->pending.y)),
-              static_cast<double>(px(pb->pending.width)) + 1,
-              static_cast<double>(px(pb->pending.height)) + 1};
+    const rect& p = pb->pending;
+    rect band{p.x, p.y, p.width + 1, p.height + 1};
     canvas->clip = band;
     canvas->brush_color = C_Colors::BLACK;
     canvas->brush_style = brush_style::SOLID_BRUSH;
@@ -338,9 +337,7 @@ void C_Vistrel::deliver_decodes() {
         // of its own), to the right of the view: the size a decode learned shows there.
         if (additional->mode != mode_view::COLLAGE) r.width = std::max(r.width, view.width - r.x);
         if (entry->place.height <= 0 || !intersects(r, view)) continue;
-        pb->invalidate(rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
-                            native::pixels_to_points(r.width) + 4,
-                            native::pixels_to_points(r.height) + 4});
+        pb->invalidate_pixels(with_frame_margin(r));
     }
     if (whole_view) pb->invalidate();
 }
@@ -484,16 +481,13 @@ bool C_Vistrel::hover_select() {
     dir_view.hovered(mouse_in_box());
     int64_t best = entry_at_mouse();
     if (best >= 0 && images.get(best)->file_name != cur_file) {
-        auto to_points = [](const rect& r) {
-            return rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
-                        native::pixels_to_points(r.width) + 4,
-                        native::pixels_to_points(r.height) + 4};
-        };
         int64_t old = find_entry(cur_file);
         if (old >= 0)
-            pb->invalidate(to_points(offset_rect(images.get(old)->place, 0, -dir_view.scroll_y())));
+            pb->invalidate_pixels(
+                with_frame_margin(offset_rect(images.get(old)->place, 0, -dir_view.scroll_y())));
         cur_file = images.get(best)->file_name;
-        pb->invalidate(to_points(offset_rect(images.get(best)->place, 0, -dir_view.scroll_y())));
+        pb->invalidate_pixels(
+            with_frame_margin(offset_rect(images.get(best)->place, 0, -dir_view.scroll_y())));
     }
     return !cur_file.empty();
 }
@@ -629,7 +623,7 @@ Directory_view::Layout_inputs C_Vistrel::layout_inputs() const {
     Directory_view::Layout_inputs in;
     in.area_w = pb->size('H');
     in.area_h = pb->size('V');
-    in.ppi = native::pixels_per_inch();
+    in.density = pb->density();
     in.by_dim = additional->order == sort_by::BY_DIM;
     in.sorter = additional;
     in.listing = listing();
