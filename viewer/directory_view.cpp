@@ -269,6 +269,9 @@ void C_Vistrel::clear_scrolled_band(const Ref<C_Canvas>& canvas) {
 rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t i, const rect& r,
                             bool ctrl, bool shift) {
     rect t = inflate(r, -1, -1);
+    // Drawn on whole pixels, edge by edge: the picture then lies exactly inside its frame, and
+    // one black pixel parts every two neighbours' frames, wherever the layout put their edges.
+    rect drawn = on_whole_pixels(t);
     entry.paint_mark = last_paint;
     bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
     // The lists place entries without reading them; a tile's decode tells the size, and the
@@ -278,20 +281,20 @@ rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t
     // to bottom, and the tile is painted again when its pixels arrive.
     if (has_tile && entry.place.height > 0.1)
         decoder->want_tile(entry, static_cast<int64_t>(t.width), static_cast<int64_t>(t.height),
-                           Decode_lane::VISIBLE, i, static_cast<int64_t>(std::rint(t.width)),
-                           static_cast<int64_t>(std::rint(t.height)));
+                           Decode_lane::VISIBLE, i, static_cast<int64_t>(drawn.width),
+                           static_cast<int64_t>(drawn.height));
     bool from_thumb = false;
     Ref<C_Bitmap> picture = tile_picture(entry, t, from_thumb);
     if (picture.is_none() && has_tile && entry.place.height > 0.1 && !entry.load_failed)
         dir_view.set_loading_allowed(false);  // a broken file does not hold up scrolling
-    if (!picture.is_none()) draw_tile(canvas, t, picture);
-    frame(canvas, t, kSilver, 1);
+    if (!picture.is_none()) draw_tile(canvas, drawn, picture);
+    frame(canvas, drawn, kSilver, 1);
     paint_tile_overlays(canvas, entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
     entry.list_index = i;
     // The look-ahead goes on from the last entry drawn, in every mode.
     additional->load_position = i;
     if (additional->mode != mode_view::COLLAGE) additional->draw_caption(canvas, entry, t);
-    return t;
+    return drawn;
 }
 
 void C_Vistrel::want_lookahead(int64_t first_drawn, int64_t last_drawn) {

@@ -237,7 +237,7 @@ public:
     // After a scroll blit: black under the band that scrolled into view, which alone is painted.
     void clear_scrolled_band(const Ref<C_Canvas>& canvas);
     // One entry of the view at `r` (its place, scrolled): its picture or a request for it, the
-    // frame, overlays and caption. The tile's rectangle.
+    // frame, overlays and caption. The tile as drawn, on whole pixels.
     rect paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t i, const rect& r,
                      bool ctrl, bool shift);
     // The name of a directory run above its first tile, with the run's length.
