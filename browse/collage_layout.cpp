@@ -6,7 +6,6 @@
 
 #include "browse/image_loading.h"
 #include "formats/format_names.h"
-#include "native/system.h"
 
 namespace quovex {
 
@@ -32,7 +31,7 @@ bool same_directory(const Entry_list& entries, int64_t i, int64_t j) {
 }  // namespace
 
 int64_t Collage_layout::to_px(double points) const {
-    return native::points_to_pixels_at(points, ppi);
+    return density.whole_part(points);
 }
 
 void Collage_layout::reset() {

@@ -13,6 +13,7 @@
 #include "browse/sorting.h"
 #include "framework/geometry.h"
 #include "runtime/object.h"
+#include "runtime/pixel_density.h"
 
 namespace quovex {
 
@@ -25,7 +26,7 @@ public:
     Ref<C_Image> row_first;
     double min_side = 0;  // set to 40 points the first time it is needed
     double collage_scale = 1.0;
-    double ppi = 96;
+    St_pixel_density density;  // of the screen the view is on
 
     // Inputs the caller sets before each call.
     bool by_dim = true;
@@ -38,8 +39,8 @@ public:
     bool wait_for_headers = false;
     bool more_coming = false;
 
-    // Points to device pixels: the whole part of points × ppi / 72 (plus a millionth, so
-    // 56.99999… keeps its pixel); −infinity gives 0, +infinity 1000000.
+    // Points to whole device pixels as the density counts lengths
+    // (St_pixel_density::whole_part).
     int64_t to_px(double points) const;
 
     // Builds collage rows from `built` on for at most `budget_ms`; true when a row was built.

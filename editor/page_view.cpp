@@ -20,7 +20,7 @@ constexpr int64_t kWhite = 0xFFFFFFFF, kRed = 0xFF0000FF, kAqua = 0xFFFFFF00, kB
 constexpr int64_t kPending = 0xFFF0F0F0, kMissing = 0xFFD8D8D8, kMissingInk = 0xFF909090;
 
 double pixels_per_point() {
-    return 1.0 / native::pixels_to_points(1.0);
+    return native::screen_density().exact_pixels(1);
 }
 
 // The corner of a handle kind: 1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left.

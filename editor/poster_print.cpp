@@ -73,7 +73,8 @@ void draw_part(const Ref<C_Canvas>& canvas, Pixel_buffer&& part, grey_mode grey,
                double w, double h, const rect& clip) {
     if (part.empty()) return;
     for (int64_t r = 0; r < part.height; ++r) grey_pixels(grey, part.row(r), part.width);
-    int64_t dw = std::max<int64_t>(1, std::llround(w)), dh = std::max<int64_t>(1, std::llround(h));
+    int64_t dw = std::max<int64_t>(1, St_pixel_density::whole(w));
+    int64_t dh = std::max<int64_t>(1, St_pixel_density::whole(h));
     // Shrinking is done here by area averaging, so the printer gets exactly its own pixels;
     // enlarging is left to the painter, which keeps the file small.
     if (dw < part.width || dh < part.height)
@@ -81,32 +82,36 @@ void draw_part(const Ref<C_Canvas>& canvas, Pixel_buffer&& part, grey_mode grey,
     Ref<C_Bitmap> bitmap = C_Bitmap::adopt(std::move(part));
     if (bitmap.is_none()) return;
     canvas->clip = clip;
-    canvas->draw_bitmap(
-        {std::round(x), std::round(y), static_cast<double>(dw), static_cast<double>(dh)}, bitmap,
-        bitmap->size());
+    canvas->draw_bitmap({static_cast<double>(St_pixel_density::whole(x)),
+                         static_cast<double>(St_pixel_density::whole(y)), static_cast<double>(dw),
+                         static_cast<double>(dh)},
+                        bitmap, bitmap->size());
 }
 
 void draw_card(const Ref<C_Canvas>& canvas, const St_sheet_layout& layout, const St_sheet& sheet,
                const St_card& card, const Ref<C_Bitmap>& picture, grey_mode grey) {
-    double k = canvas->ppi / 72;  // device pixels per point
+    const St_pixel_density& d = canvas->density;
     rect placed = layout.place(sheet, card.bounds);
     rect seen = intersection(placed, sheet.content);
     if (seen.empty() || placed.width <= 0 || placed.height <= 0) return;
-    auto px = [&](double v) { return static_cast<int64_t>(std::llround(v * k)); };
-    int64_t x0 = px(seen.x), x1 = px(seen.right()), y0 = px(seen.y), y1 = px(seen.bottom());
+    int64_t x0 = d.pixels(seen.x), x1 = d.pixels(seen.right());
+    int64_t y0 = d.pixels(seen.y), y1 = d.pixels(seen.bottom());
     if (x1 <= x0 || y1 <= y0) return;
-    Span across = span_of(x0, x1, placed.x * k, placed.width * k, picture->width());
+    Span across =
+        span_of(x0, x1, d.exact_pixels(placed.x), d.exact_pixels(placed.width), picture->width());
     double at_x = 0, width = 0;
     crop_on_device(across, &at_x, &width);
     canvas->units = units::PIXELS;
-    Span whole_rows = span_of(y0, y1, placed.y * k, placed.height * k, picture->height());
+    Span whole_rows =
+        span_of(y0, y1, d.exact_pixels(placed.y), d.exact_pixels(placed.height), picture->height());
     bool enlarging = whole_rows.crop_to - whole_rows.crop_from <= y1 - y0;
     // An enlarged picture needs no more than its own pixels: one part. A shrunk one is
     // resampled a band of device rows at a time.
     int64_t band = enlarging ? y1 - y0 : kBandRows;
     for (int64_t top = y0; top < y1; top += band) {
         int64_t bottom = std::min(y1, top + band);
-        Span rows = span_of(top, bottom, placed.y * k, placed.height * k, picture->height());
+        Span rows = span_of(top, bottom, d.exact_pixels(placed.y), d.exact_pixels(placed.height),
+                            picture->height());
         double at_y = 0, height = 0;
         crop_on_device(rows, &at_y, &height);
         draw_part(canvas,

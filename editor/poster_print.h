@@ -10,12 +10,13 @@
 #include "editor/grey_conversion.h"
 #include "editor/sheet_layout.h"
 #include "framework/canvas.h"
+#include "runtime/pixel_density.h"
 #include "runtime/str.h"
 
 namespace quovex {
 
-// Points (1/72 inch) per centimetre of paper.
-inline constexpr double kPointsPerCm = 72 / 2.54;
+// Points per centimetre of paper.
+inline constexpr double kPointsPerCm = St_pixel_density::kPointsPerInch / 2.54;
 
 // Everything a print of the collage needs.
 struct St_poster {
@@ -48,7 +49,7 @@ private:
 };
 
 // Paints one sheet (moved onto its own page) on `canvas`, whose units are points at its own
-// `ppi`: white paper, the cards clipped to the content, resampled to the canvas's pixels a
+// `density`: white paper, the cards clipped to the content, resampled to the canvas's pixels a
 // band of rows at a time, then the red cut lines when asked and a card was drawn. True when a
 // card was drawn.
 bool paint_poster_sheet(const Ref<C_Canvas>& canvas, const St_sheet_layout& layout,

@@ -13,11 +13,14 @@ namespace quovex {
 
 namespace {
 
-// A whole pixel count from an already rounded real, held within the integer range.
-int64_t whole(double v) {
-    if (!std::isfinite(v)) return 0;
-    constexpr double limit = 9.0e18;
-    return static_cast<int64_t>(std::clamp(v, -limit, limit));
+// Whole device pixels, by the density's one rule.
+int64_t rounded(double pixels) {
+    return St_pixel_density::whole(pixels);
+}
+
+// Pixels with their fraction cut off, held within the integer range as rounded ones are.
+int64_t cut_off(double pixels) {
+    return rounded(std::trunc(pixels));
 }
 
 native::Pixel_rows rows_of(const C_Bitmap& b) {
@@ -57,7 +60,7 @@ int64_t C_Font::style_bits() const {
 
 void C_Canvas::init() {
     font = C_Font::create();
-    ppi = native::pixels_per_inch();
+    density = native::screen_density();
 }
 
 void C_Canvas::finalize() {
@@ -72,24 +75,22 @@ void C_Canvas::paint_on(const Ref<C_Bitmap>& surface) {
 double C_Canvas::exact_pixels(double v) const {
     switch (units) {
         case quovex::units::PIXELS: return v;
-        case quovex::units::INCHES: return v * ppi;
-        case quovex::units::CENTIMETERS: return v / 2.54 * ppi;
-        default: return v / 72 * ppi;
+        case quovex::units::INCHES: return v * density.ppi;
+        case quovex::units::CENTIMETERS: return v / 2.54 * density.ppi;
+        default: return density.exact_pixels(v);
     }
 }
 
 int64_t C_Canvas::to_pixels(double v) const {
-    if (!std::isfinite(v)) return 0;
-    double px = exact_pixels(v);
-    return whole(units == quovex::units::PIXELS ? std::trunc(px) : rint(px));
+    return units == quovex::units::PIXELS ? cut_off(v) : rounded(exact_pixels(v));
 }
 
 double C_Canvas::from_pixels(double v) const {
     switch (units) {
         case quovex::units::PIXELS: return v;
-        case quovex::units::INCHES: return v / ppi;
-        case quovex::units::CENTIMETERS: return v * 2.54 / ppi;
-        default: return v * 72 / ppi;
+        case quovex::units::INCHES: return v / density.ppi;
+        case quovex::units::CENTIMETERS: return v * 2.54 / density.ppi;
+        default: return density.points(v);
     }
 }
 
@@ -135,7 +136,7 @@ bool C_Canvas::prepare() {
         transform_.m11 == 1 && transform_.m12 == 0 && transform_.m21 == 0 && transform_.m22 == 1;
     if (clip != rect{} && moved_only) {
         native::Pixel_rect r = pixel_rect(clip);
-        auto dx = whole(rint(transform_.dx)), dy = whole(rint(transform_.dy));
+        auto dx = rounded(transform_.dx), dy = rounded(transform_.dy);
         native::set_clip(native_id, {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
     } else {
         native::clear_clip(native_id);
@@ -202,17 +203,24 @@ void C_Canvas::polygon(const DynA<point>& points, bool closed) {
 
 void C_Canvas::text_out(point at, const Str& text) {
     if (text.empty() || !prepare()) return;
-    native::set_font(native_id, font->name, to_int(font->size), font->style_bits(), ppi);
+    set_native_font();
     native::draw_text(native_id, {to_pixels(at.x), to_pixels(at.y)}, text);
     painted();
 }
 
 rect C_Canvas::text_size(const Str& text) {
     if (text.empty() || !prepare()) return {};
-    native::set_font(native_id, font->name, to_int(font->size), font->style_bits(), ppi);
+    set_native_font();
     native::Pixel_size size = native::measure_text(native_id, text);
     return {0, 0, from_pixels(static_cast<double>(size.width)),
             from_pixels(static_cast<double>(size.height))};
+}
+
+void C_Canvas::set_native_font() {
+    // The size's whole part in points, as whole device pixels: 10 points are 13 pixels at 96
+    // pixels per inch and 17 at 120.
+    double points = static_cast<double>(std::clamp<int64_t>(to_int(font->size), 1, 10000));
+    native::set_font(native_id, font->name, density.pixels(points), font->style_bits());
 }
 
 void C_Canvas::set_font(const Ref<C_Font>& new_font) {
@@ -254,11 +262,11 @@ void C_Canvas::draw_bitmap(const rect& dest, const Ref<C_Bitmap>& source_bitmap,
     if (source_bitmap.is_none() || source_bitmap->empty()) return;
     if (source_bitmap->locked) source_bitmap->unlock(true);
     if (!prepare()) return;
-    native::Pixel_rect from{whole(rint(source.x)), whole(rint(source.y)),
-                            whole(rint(source.x)) + whole(rint(source.width)),
-                            whole(rint(source.y)) + whole(rint(source.height))};
-    int64_t x = whole(rint(exact_pixels(dest.x))), y = whole(rint(exact_pixels(dest.y)));
-    int64_t w = whole(rint(exact_pixels(dest.width))), h = whole(rint(exact_pixels(dest.height)));
+    native::Pixel_rect from{rounded(source.x), rounded(source.y),
+                            rounded(source.x) + rounded(source.width),
+                            rounded(source.y) + rounded(source.height)};
+    int64_t x = rounded(exact_pixels(dest.x)), y = rounded(exact_pixels(dest.y));
+    int64_t w = rounded(exact_pixels(dest.width)), h = rounded(exact_pixels(dest.height));
     if (w == from.right - from.left && h == from.bottom - from.top)
         native::draw_image(native_id, rows_of(*source_bitmap), from, {x, y});
     else
@@ -288,10 +296,10 @@ void C_Bitmap::stretch_draw(const Ref<C_Canvas>& canvas, rect dest) {
     if (is_none() || empty()) return;
     if (locked) unlock(true);
     if (!canvas->prepare()) return;
-    int64_t x = whole(rint(canvas->exact_pixels(dest.x)));
-    int64_t y = whole(rint(canvas->exact_pixels(dest.y)));
-    int64_t w = whole(rint(canvas->exact_pixels(dest.width)));
-    int64_t h = whole(rint(canvas->exact_pixels(dest.height)));
+    int64_t x = rounded(canvas->exact_pixels(dest.x));
+    int64_t y = rounded(canvas->exact_pixels(dest.y));
+    int64_t w = rounded(canvas->exact_pixels(dest.width));
+    int64_t h = rounded(canvas->exact_pixels(dest.height));
     native::Pixel_rect whole_image{0, 0, width(), height()};
     if (w == width() && h == height()) {
         native::draw_image(canvas->native_id, rows_of(*this), whole_image, {x, y});

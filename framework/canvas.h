@@ -13,6 +13,7 @@
 #include "runtime/dyn_array.h"
 #include "runtime/enum_names.h"
 #include "runtime/object.h"
+#include "runtime/pixel_density.h"
 #include "runtime/str.h"
 
 namespace quovex {
@@ -60,8 +61,8 @@ public:
     Ref<C_Font> font;
     quovex::units units = quovex::units::POINTS;
     quovex::quality quality = quovex::quality::HIGH;
-    // The target's pixels per inch (both axes): the screen's unless a printer sets its own.
-    double ppi = 96;
+    // The target's density (both axes): the screen's unless a printer sets its own.
+    St_pixel_density density;
 
     void init() override;
     void finalize() override;
@@ -70,8 +71,8 @@ public:
     // keep the surface alive.
     void paint_on(const Ref<C_Bitmap>& surface);
 
-    // A coordinate or size in `units` as whole device pixels (halves to even; the
-    // infinities and NaN give 0), and back.
+    // A coordinate or size in `units` as whole device pixels by the density's rule (pixels
+    // have their fraction cut off), and back.
     int64_t to_pixels(double v) const;
     double from_pixels(double v) const;
 
@@ -105,6 +106,8 @@ private:
     // `units` to pixels without rounding, for bitmaps placed at round(x), round(y).
     double exact_pixels(double v) const;
     native::Pixel_rect pixel_rect(const rect& r) const;
+    // Hands the font to the painter at its size in device pixels.
+    void set_native_font();
     // Opens the painter on the surface when needed and hands it the canvas's state; false
     // when there is nothing to paint on.
     bool prepare();

@@ -47,6 +47,11 @@ inline rect inflate(const rect& r, double dx, double dy) {
 
 double distance(const point& p, const point& q);
 
+// A rectangle of device pixels put on whole pixels edge by edge, each edge by the density's one
+// rounding rule (St_pixel_density::whole): rectangles that share an edge still share it, and
+// what is drawn inside one stays inside its outline.
+rect on_whole_pixels(const rect& r);
+
 // Right and bottom edges count as inside, so a point on the border of a hit area still hits.
 inline bool contains(const rect& r, const point& p) {
     return p.x >= r.x && p.y >= r.y && p.x <= r.right() && p.y <= r.bottom();

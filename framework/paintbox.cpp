@@ -21,23 +21,19 @@ rect union_of(const rect& a, const rect& b) {
 
 }  // namespace
 
-int64_t C_Paintbox::points_to_device(double v) const {
-    return static_cast<int64_t>(std::lround(v / 72.0 * native::pixels_per_inch()));
-}
-
-double C_Paintbox::device_to_points(double v) const {
-    return native::pixels_to_points(v);
+St_pixel_density C_Paintbox::density() const {
+    return native::screen_density();
 }
 
 double C_Paintbox::size(char axis) const {
     int64_t px =
         axis == 'H' ? native::panel_width_px(native_id) : native::panel_height_px(native_id);
-    return device_to_points(static_cast<double>(px));
+    return density().points(static_cast<double>(px));
 }
 
 double C_Paintbox::scroll_position(bool vertical) const {
     if (vertical ? !vertical_bar : !horizontal_bar) return vertical ? scroll_y : scroll_x;
-    return device_to_points(
+    return density().points(
         static_cast<double>(native::panel_scroll_position(native_id, vertical)));
 }
 
@@ -53,11 +49,21 @@ rect C_Paintbox::visible_area() const {
 }
 
 void C_Paintbox::invalidate(const rect& area) {
+    St_pixel_density d = density();
+    invalidate_pixels({d.exact_pixels(area.x), d.exact_pixels(area.y), d.exact_pixels(area.width),
+                       d.exact_pixels(area.height)});
+}
+
+void C_Paintbox::invalidate_pixels(const rect& area) {
     if (skip_invalidate) return;
     pending = union_of(pending, area);
     needs_paint = true;
-    native::update_panel(native_id, points_to_device(area.x), points_to_device(area.y),
-                         points_to_device(area.width) + 1, points_to_device(area.height) + 1);
+    // Edges whole as the canvas makes them, and the right and bottom pixel too, where an
+    // outline ends.
+    rect whole = on_whole_pixels(area);
+    native::update_panel(native_id, static_cast<int64_t>(whole.x), static_cast<int64_t>(whole.y),
+                         static_cast<int64_t>(whole.width) + 1,
+                         static_cast<int64_t>(whole.height) + 1);
 }
 
 void C_Paintbox::invalidate() {
@@ -78,9 +84,10 @@ void C_Paintbox::paint_now() {
 void C_Paintbox::set_content_size(double width, double height) {
     content_width_ = width;
     content_height_ = height;
+    St_pixel_density d = density();
     auto set_bar = [&](bool vertical, double content, double view) {
-        int64_t page = points_to_device(view);
-        int64_t maximum = std::max<int64_t>(0, points_to_device(content) - page);
+        int64_t page = d.pixels(view);
+        int64_t maximum = std::max<int64_t>(0, d.pixels(content) - page);
         native::set_panel_scroll(native_id, vertical, maximum, page,
                                  native::panel_scroll_position(native_id, vertical));
     };
@@ -95,10 +102,11 @@ void C_Paintbox::set_scroll_position(bool vertical, double position) {
         scroll_x = std::max(0.0, position);
     }
     if (vertical ? vertical_bar : horizontal_bar) {
-        int64_t page = points_to_device(vertical ? size('V') : size('H'));
+        St_pixel_density d = density();
+        int64_t page = d.pixels(vertical ? size('V') : size('H'));
         double content = vertical ? content_height_ : content_width_;
-        int64_t maximum = std::max<int64_t>(0, points_to_device(content) - page);
-        native::set_panel_scroll(native_id, vertical, maximum, page, points_to_device(position));
+        int64_t maximum = std::max<int64_t>(0, d.pixels(content) - page);
+        native::set_panel_scroll(native_id, vertical, maximum, page, d.pixels(position));
     }
 }
 
@@ -118,9 +126,10 @@ void C_Paintbox::scroll_buffer(int64_t dy) {
     }
     buffer->changed();
     // Only the band that scrolled into view needs the form's painting.
-    double band = device_to_points(static_cast<double>(std::llabs(dy)));
-    double top = dy > 0 ? device_to_points(static_cast<double>(shown)) - band : 0;
-    invalidate({0, top, size('H'), band});
+    int64_t band = std::llabs(dy), top = dy > 0 ? shown - band : 0;
+    invalidate_pixels({0, static_cast<double>(top),
+                       static_cast<double>(native::panel_width_px(native_id)),
+                       static_cast<double>(band)});
     native::update_panel(native_id, 0, 0, 0, 0);  // the moved part must show too
 }
 
@@ -155,7 +164,7 @@ void C_Paintbox::before_paint() {
         fresh = true;
     }
     canvas = buffer->canvas();
-    canvas->ppi = native::pixels_per_inch();
+    canvas->density = density();
     if (needs_paint) {
         if (fresh) {
             canvas->brush_color = background_color();

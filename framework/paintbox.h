@@ -20,7 +20,7 @@ public:
     Str hint;
     bool option_on = true;
     bool skip_invalidate = false;  // while set, invalidate does nothing
-    rect pending;                  // union of the areas asked to be repainted (points)
+    rect pending;                  // union of the areas asked to be repainted (device pixels)
     bool needs_paint = true;       // the form's on_paint runs at the next paint
     double scale = 1.0;
     double scroll_x = 0, scroll_y = 0;  // scroll positions (points) recorded at the last paint
@@ -42,6 +42,10 @@ public:
     // Asks for `area` (points) to be repainted; all areas until the next paint become one.
     void invalidate(const rect& area);
     void invalidate();  // everything
+    // The same for an area in device pixels, which goes to the platform as it is.
+    void invalidate_pixels(const rect& area);
+    // The screen's density, by which the box turns points into its device pixels.
+    St_pixel_density density() const;
     // Paints at once (tests, and answers that must show before a long step).
     void paint_now();
 
@@ -66,8 +70,6 @@ public:
     int64_t background_color() const;
 
 private:
-    int64_t points_to_device(double v) const;
-    double device_to_points(double v) const;
     double content_width_ = 0, content_height_ = 0;
 };
 

@@ -69,7 +69,7 @@ print_result C_Printer::print_report(const Ref<C_Report>& printed, int64_t copie
 
     canvas = C_Canvas::create();
     canvas->native_id = native::document_painter(document);
-    canvas->ppi = native::document_resolution(document);
+    canvas->density = St_pixel_density::of(native::document_resolution(document));
     canvas->units = units::POINTS;
     canvas->brush_color = C_Colors::WHITE;
     canvas->pen_color = C_Colors::BLACK;

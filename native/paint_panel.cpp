@@ -136,7 +136,7 @@ void set_panel_image(int64_t panel, const uint8_t* bgra, int64_t width, int64_t 
         return;
     }
     p->image = bgra_view(bgra, width, height, stride);  // the caller's rows: no copy
-    p->image.setDevicePixelRatio(device_pixel_ratio());
+    p->image.setDevicePixelRatio(screen_density().ratio);
 }
 
 int64_t panel_width_px(int64_t panel) {
@@ -156,7 +156,8 @@ void update_panel(int64_t panel, int64_t x, int64_t y, int64_t width, int64_t he
         p->update();
         return;
     }
-    double r = device_pixel_ratio();
+    // Every logical pixel the device rectangle touches.
+    double r = screen_density().ratio;
     p->update(QRectF(x / r, y / r, width / r, height / r).toAlignedRect());
 }
 

@@ -59,9 +59,8 @@ Qt::BrushStyle qt_brush_style(brush_pattern p) {
 
 struct Font_key {
     Str name;
-    int64_t points = -1;
+    int64_t pixels = -1;
     int64_t style = 0;
-    double ppi = 0;
     bool operator==(const Font_key&) const = default;
 };
 
@@ -209,18 +208,14 @@ void set_brush(int64_t painter, int64_t color, brush_pattern pattern) {
     p->painter.setBrush(QBrush(color_of(color), qt_brush_style(pattern)));
 }
 
-void set_font(int64_t painter, const Str& name, int64_t points, int64_t style, double ppi) {
+void set_font(int64_t painter, const Str& name, int64_t pixels, int64_t style) {
     Painter* p = find(painter);
     if (!p) return;
-    if (!std::isfinite(ppi) || ppi <= 0) ppi = 96;
-    Font_key key{name, points, style, ppi};
+    Font_key key{name, std::clamp<int64_t>(pixels, 1, 100000), style};
     if (key == p->font) return;
     p->font = key;
     QFont f(to_qt(name));
-    // Whole pixels, as a device font is chosen: 10 points at 96 ppi is 13 pixels.
-    double pixels =
-        std::nearbyint(static_cast<double>(std::clamp<int64_t>(points, 1, 10000)) * ppi / 72);
-    f.setPixelSize(static_cast<int>(std::clamp(pixels, 1.0, 100000.0)));
+    f.setPixelSize(static_cast<int>(key.pixels));
     f.setBold(style & kFontBold);
     f.setItalic(style & kFontItalic);
     f.setUnderline(style & kFontUnderline);

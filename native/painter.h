@@ -54,9 +54,9 @@ bool painter_exists(int64_t painter);
 // A pen width below 1 paints 1 pixel. The pen colour is also the text colour, clear or not.
 void set_pen(int64_t painter, int64_t color, int64_t width, bool clear);
 void set_brush(int64_t painter, int64_t color, brush_pattern pattern);
-// A size in whole points at `ppi` pixels per inch and the style bits above; text has no
+// A font of `pixels` device pixels (at least 1) and the style bits above; text has no
 // background.
-void set_font(int64_t painter, const Str& name, int64_t points, int64_t style, double ppi);
+void set_font(int64_t painter, const Str& name, int64_t pixels, int64_t style);
 // The clip is in device coordinates: the transform does not move it.
 void set_clip(int64_t painter, const Pixel_rect& r);
 void clear_clip(int64_t painter);

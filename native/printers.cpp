@@ -14,6 +14,7 @@
 #include "native/painter.h"
 #include "native/painter_device.h"
 #include "native/qt_bridge.h"
+#include "runtime/pixel_density.h"
 
 namespace quovex::native {
 
@@ -132,7 +133,8 @@ int64_t begin_document(const Document_setup& setup) {
     printer.setPageLayout(QPageLayout(
         // In millimetres: Qt keeps a size in points only to the whole point.
         // A printer gets its own paper of about that size (A4, not a custom A4).
-        QPageSize(QSizeF(w * 25.4 / 72, h * 25.4 / 72), QPageSize::Millimeter, QString(),
+        QPageSize(QSizeF(St_pixel_density::millimetres(w), St_pixel_density::millimetres(h)),
+                  QPageSize::Millimeter, QString(),
                   setup.queue.empty() ? QPageSize::ExactMatch : QPageSize::FuzzyMatch),
         landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     doc->painter = painter_for_device(&printer);

@@ -2,6 +2,7 @@
 #include "native/units.h"
 
 #include <sys/utsname.h>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,11 @@ struct utsname kernel() {
     // This layer only runs on Linux, so a failed uname still names it.
     if (::uname(&u) != 0) std::snprintf(u.sysname, sizeof u.sysname, "Linux");
     return u;
+}
+
+// Qt places widgets with int coordinates.
+int clamped(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -1000000000, 1000000000));
 }
 
 bool gui_exists() {
@@ -185,63 +191,39 @@ Str read_system_name() {
 
 // ---- units and monitors ---------------------------------------------------------------------
 
-double logical_pixels_per_inch() {
-    if (!gui_exists()) return 96;
+St_pixel_density screen_density() {
+    if (!gui_exists()) return {};
     QScreen* screen = QGuiApplication::primaryScreen();
-    double ppi = screen ? screen->logicalDotsPerInchX() : 0;
-    return std::isfinite(ppi) && ppi > 0 ? ppi : 96;
-}
-
-double device_pixel_ratio() {
-    if (!gui_exists()) return 1;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    double ratio = screen ? screen->devicePixelRatio() : 0;
-    return std::isfinite(ratio) && ratio > 0 ? ratio : 1;
-}
-
-double pixels_per_inch() {
-    return logical_pixels_per_inch() * device_pixel_ratio();
+    if (!screen) return {};
+    double ratio = screen->devicePixelRatio();
+    if (!std::isfinite(ratio) || ratio <= 0) ratio = 1;
+    double logical_ppi = screen->logicalDotsPerInchX();
+    if (!std::isfinite(logical_ppi) || logical_ppi <= 0) logical_ppi = 96;
+    return St_pixel_density::of(logical_ppi * ratio, ratio);
 }
 
 int logical_from_device(int64_t device_px) {
-    double v = std::nearbyint(static_cast<double>(device_px) / device_pixel_ratio());
-    return static_cast<int>(std::clamp(v, -1e9, 1e9));
+    return clamped(screen_density().logical(static_cast<double>(device_px)));
 }
 
 int64_t device_from_logical(double logical_px) {
-    return static_cast<int64_t>(std::nearbyint(logical_px * device_pixel_ratio()));
+    return screen_density().device(logical_px);
 }
 
 int logical_from_points(double points) {
-    return static_cast<int>(std::clamp<int64_t>(
-        points_to_pixels_at(points, logical_pixels_per_inch()), -1000000000, 1000000000));
+    return clamped(screen_density().logical_density().whole_part(points));
 }
 
 double points_from_logical(double logical_px) {
-    return pixels_to_points_at(logical_px, logical_pixels_per_inch());
-}
-
-int64_t points_to_pixels_at(double v, double ppi) {
-    if (std::isnan(v)) return 0;
-    if (std::isinf(v)) return v > 0 ? 1000000 : 0;
-    double px = std::trunc(v * (ppi / 72) + 0.000001);
-    // Beyond the integer range the conversion would be undefined, so clamp.
-    if (std::isnan(px)) return 0;
-    if (px <= -9.2e18) return std::numeric_limits<int64_t>::min();
-    if (px >= 9.2e18) return std::numeric_limits<int64_t>::max();
-    return static_cast<int64_t>(px);
+    return screen_density().logical_density().points(logical_px);
 }
 
 int64_t points_to_pixels(double v) {
-    return points_to_pixels_at(v, pixels_per_inch());
-}
-
-double pixels_to_points_at(double v, double ppi) {
-    return v / ppi * 72;
+    return screen_density().whole_part(v);
 }
 
 double pixels_to_points(double v) {
-    return pixels_to_points_at(v, pixels_per_inch());
+    return screen_density().points(v);
 }
 
 int64_t monitor_count() {

@@ -8,6 +8,7 @@
 
 #include "runtime/dyn_array.h"
 #include "runtime/enum_names.h"
+#include "runtime/pixel_density.h"
 #include "runtime/str.h"
 
 namespace quovex::native {
@@ -22,19 +23,15 @@ Str system_name();
 // The same read afresh from the files.
 Str read_system_name();
 
-// Pixels are device pixels everywhere above this layer: the primary screen's horizontal
-// logical pixels per inch times its device-pixel ratio (192 on a 200 % screen); 96 without a
-// screen. This is the one scale between points and pixels; native/ turns device pixels into
-// the platform's logical coordinates where it hands them on.
-double pixels_per_inch();
-// Device pixels per logical platform pixel of the primary screen (1 without a screen).
-double device_pixel_ratio();
-// The whole part of v × ppi / 72 + 0.000001 (the small addition keeps 56.99999… from losing a
-// pixel); +infinity gives 1000000, −infinity and NaN 0.
+// Pixels are device pixels everywhere above this layer. The primary screen's density: its
+// horizontal logical pixels per inch times its device-pixel ratio (192 on a 200 % screen), and
+// that ratio; 96 and 1 without a screen. native/ turns device pixels into the platform's
+// logical coordinates where it hands them on.
+St_pixel_density screen_density();
+// Positions and sizes of forms and controls on the screen: points to whole device pixels by
+// St_pixel_density::whole_part, and device pixels back to points.
 int64_t points_to_pixels(double v);
-int64_t points_to_pixels_at(double v, double ppi);
 double pixels_to_points(double v);
-double pixels_to_points_at(double v, double ppi);
 
 // In points.
 struct Screen_rect {

@@ -58,7 +58,7 @@ void arrow(const Ref<C_Canvas>& canvas, const scroll_button& b) {
 bool Directory_view::collage_step(Entry_list& entries, const Layout_inputs& in, int64_t budget_ms) {
     layout_.area_w = in.area_w;
     layout_.area_h = in.area_h;
-    layout_.ppi = in.ppi;
+    layout_.density = in.density;
     layout_.by_dim = in.by_dim;
     layout_.sorter = in.sorter;
     layout_.wait_for_headers = in.listing;
@@ -68,7 +68,7 @@ bool Directory_view::collage_step(Entry_list& entries, const Layout_inputs& in, 
 
 void Directory_view::lay_out_list(Entry_list& entries, const Layout_inputs& in, bool captions,
                                   int64_t thumb_w, int64_t thumb_h, int64_t from) {
-    layout_.ppi = in.ppi;
+    layout_.density = in.density;
     layout_.sorter = in.sorter;
     layout_.layout_list(entries, captions, thumb_w, thumb_h, from);
 }
@@ -259,9 +259,8 @@ void C_Vistrel::paint_directory(const Ref<C_Canvas>& canvas) {
 
 void C_Vistrel::clear_scrolled_band(const Ref<C_Canvas>& canvas) {
     // Only the band that scrolled into view is painted; the rest was moved.
-    rect band{static_cast<double>(px(pb->pending.x)), static_cast<double>(px(pb->pending.y)),
-              static_cast<double>(px(pb->pending.width)) + 1,
-              static_cast<double>(px(pb->pending.height)) + 1};
+    const rect& p = pb->pending;
+    rect band{p.x, p.y, p.width + 1, p.height + 1};
     canvas->clip = band;
     canvas->brush_color = C_Colors::BLACK;
     canvas->brush_style = brush_style::SOLID_BRUSH;
@@ -272,6 +271,9 @@ void C_Vistrel::clear_scrolled_band(const Ref<C_Canvas>& canvas) {
 rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t i, const rect& r,
                             bool ctrl, bool shift) {
     rect t = inflate(r, -1, -1);
+    // Drawn on whole pixels, edge by edge: the picture then lies exactly inside its frame, and
+    // one black pixel parts every two neighbours' frames, wherever the layout put their edges.
+    rect drawn = on_whole_pixels(t);
     entry.paint_mark = last_paint;
     bool has_tile = t.width > 0 && t.height > 0;  // the caption list draws text only
     // The lists place entries without reading them; a tile's decode tells the size, and the
@@ -281,24 +283,24 @@ rect C_Vistrel::paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t
     // to bottom, and the tile is painted again when its pixels arrive.
     if (has_tile && entry.place.height > 0.1)
         decoder->want_tile(entry, static_cast<int64_t>(t.width), static_cast<int64_t>(t.height),
-                           Decode_lane::VISIBLE, i, static_cast<int64_t>(std::rint(t.width)),
-                           static_cast<int64_t>(std::rint(t.height)));
+                           Decode_lane::VISIBLE, i, static_cast<int64_t>(drawn.width),
+                           static_cast<int64_t>(drawn.height));
     bool from_thumb = false;
     Ref<C_Bitmap> picture = tile_picture(entry, t, from_thumb);
     if (picture.is_none() && has_tile && entry.place.height > 0.1 && !entry.load_failed)
         dir_view.set_loading_allowed(false);  // a broken file does not hold up scrolling
     if (!picture.is_none()) {
-        draw_tile(canvas, t, picture);
+        draw_tile(canvas, drawn, picture);
     } else if (has_tile && entry.broken()) {
-        draw_broken_mark(canvas, t, unreadable_text(entry.why_unreadable));
+        draw_broken_mark(canvas, drawn, unreadable_text(entry.why_unreadable));
     }
-    frame(canvas, t, kSilver, 1);
+    frame(canvas, drawn, kSilver, 1);
     paint_tile_overlays(canvas, entry, t, ctrl, shift, from_thumb ? picture : Ref<C_Bitmap>());
     entry.list_index = i;
     // The look-ahead goes on from the last entry drawn, in every mode.
     additional->load_position = i;
     if (additional->mode != mode_view::COLLAGE) additional->draw_caption(canvas, entry, t);
-    return t;
+    return drawn;
 }
 
 void C_Vistrel::want_lookahead(int64_t first_drawn, int64_t last_drawn) {
@@ -344,9 +346,7 @@ void C_Vistrel::deliver_decodes() {
         // of its own), to the right of the view: the size a decode learned shows there.
         if (additional->mode != mode_view::COLLAGE) r.width = std::max(r.width, view.width - r.x);
         if (entry->place.height <= 0 || !intersects(r, view)) continue;
-        pb->invalidate(rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
-                            native::pixels_to_points(r.width) + 4,
-                            native::pixels_to_points(r.height) + 4});
+        pb->invalidate_pixels(with_frame_margin(r));
     }
     if (whole_view) pb->invalidate();
 }
@@ -498,16 +498,13 @@ bool C_Vistrel::hover_select() {
     dir_view.hovered(mouse_in_box());
     int64_t best = entry_at_mouse();
     if (best >= 0 && images.get(best)->file_name != cur_file) {
-        auto to_points = [](const rect& r) {
-            return rect{native::pixels_to_points(r.x) - 2, native::pixels_to_points(r.y) - 2,
-                        native::pixels_to_points(r.width) + 4,
-                        native::pixels_to_points(r.height) + 4};
-        };
         int64_t old = find_entry(cur_file);
         if (old >= 0)
-            pb->invalidate(to_points(offset_rect(images.get(old)->place, 0, -dir_view.scroll_y())));
+            pb->invalidate_pixels(
+                with_frame_margin(offset_rect(images.get(old)->place, 0, -dir_view.scroll_y())));
         cur_file = images.get(best)->file_name;
-        pb->invalidate(to_points(offset_rect(images.get(best)->place, 0, -dir_view.scroll_y())));
+        pb->invalidate_pixels(
+            with_frame_margin(offset_rect(images.get(best)->place, 0, -dir_view.scroll_y())));
     }
     return !cur_file.empty();
 }
@@ -643,7 +640,7 @@ Directory_view::Layout_inputs C_Vistrel::layout_inputs() const {
     Directory_view::Layout_inputs in;
     in.area_w = pb->size('H');
     in.area_h = pb->size('V');
-    in.ppi = native::pixels_per_inch();
+    in.density = pb->density();
     in.by_dim = additional->order == sort_by::BY_DIM;
     in.sorter = additional;
     in.listing = listing();

@@ -31,7 +31,7 @@ public:
     // reads from the window: the view (points), the screen's density and the order.
     struct Layout_inputs {
         double area_w = 0, area_h = 0;
-        double ppi = 96;
+        St_pixel_density density;
         bool by_dim = true;
         Ref<C_Sorting> sorter;
         // A listing is still handing over files: the collage waits for sizes not known yet.

@@ -516,7 +516,12 @@ void C_Vistrel::on_paint() {
 }
 
 int64_t C_Vistrel::px(double points) const {
-    return native::points_to_pixels(points);
+    return pb->density().whole_part(points);
+}
+
+rect C_Vistrel::with_frame_margin(const rect& place) const {
+    double margin = pb->density().exact_pixels(2);
+    return inflate(place, margin, margin);
 }
 double C_Vistrel::view_width_px() const {
     return static_cast<double>(px(pb->size('H')));

@@ -182,10 +182,14 @@ public:
     void on_paint() override;
 
     // --- geometry shared by the views -----------------------------------------------------------
-    // Points to whole device pixels: trunc(v × ppi / 72 + 0.000001).
+    // Points to whole device pixels as the screen's density counts lengths
+    // (St_pixel_density::whole_part).
     int64_t px(double points) const;
     double view_width_px() const;
     double view_height_px() const;
+    // A tile's place (device pixels) widened by 2 points on every side, which holds its frames:
+    // the area to repaint when the tile changes.
+    rect with_frame_margin(const rect& place) const;
     // The mouse relative to the paint box, in points.
     point mouse_in_box() const;
     // Whether the mouse is inside the paint box less a 25-point border, where the single image
@@ -233,7 +237,7 @@ public:
     // After a scroll blit: black under the band that scrolled into view, which alone is painted.
     void clear_scrolled_band(const Ref<C_Canvas>& canvas);
     // One entry of the view at `r` (its place, scrolled): its picture or a request for it, the
-    // frame, overlays and caption. The tile's rectangle.
+    // frame, overlays and caption. The tile as drawn, on whole pixels.
     rect paint_entry(const Ref<C_Canvas>& canvas, C_Image& entry, int64_t i, const rect& r,
                      bool ctrl, bool shift);
     // The name of a directory run above its first tile, with the run's length.

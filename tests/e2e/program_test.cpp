@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -49,18 +50,6 @@ protected:
             x().press_key(x().key_code(key));
             return wait_until(done, 300ms);
         });
-    }
-
-    // Waits until the window shows a picture whose bright area keeps still, and returns it.
-    Shot settled_shot(Window w) {
-        Shot last;
-        wait_until([&] {
-            Shot shot = x().screenshot(w);
-            bool same = shot.width > 0 && shot.pixels == last.pixels && shot.bright_box().width > 0;
-            last = std::move(shot);
-            return same;
-        });
-        return last;
     }
 };
 
@@ -219,15 +208,16 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, Quit_test,
                          ::testing::Values(Quit::ESCAPE, Quit::BOTH_BUTTONS, Quit::CLOSE_BUTTON,
                                            Quit::SIGTERM_SIGNAL));
 
-// At 200 % a fitted picture covers the same share of the window as at 100 %, and a picture
-// smaller than the window shows one image pixel per device pixel.
+// At 125 %, 150 % and 200 % a fitted picture covers the same share of the window as at 100 %,
+// and a picture smaller than the window shows one image pixel per device pixel.
 TEST_F(Program_test, PicturesKeepTheirShareAndPixelsAtEveryScale) {
     struct Seen {
         double width_share = 0, height_share = 0;
         Shot::Box small;
-    } seen[2];
-    const char* factors[] = {"1", "2"};
-    for (int i = 0; i < 2; ++i) {
+    };
+    const char* factors[] = {"1", "1.25", "1.5", "2"};
+    Seen seen[std::size(factors)];
+    for (size_t i = 0; i < std::size(factors); ++i) {
         Program program(x(), {file("a.jpg")}, {{"QT_SCALE_FACTOR", factors[i]}});
         Window w = program.wait_window("a.jpg");
         ASSERT_NE(w, 0u) << program.errors();
@@ -241,12 +231,14 @@ TEST_F(Program_test, PicturesKeepTheirShareAndPixelsAtEveryScale) {
         seen[i].small = settled_shot(w).bright_box();
         quit(program, w);
     }
-    EXPECT_NEAR(seen[1].width_share, seen[0].width_share, 0.01);
-    EXPECT_NEAR(seen[1].height_share, seen[0].height_share, 0.01);
+    for (size_t i = 1; i < std::size(factors); ++i) {
+        EXPECT_NEAR(seen[i].width_share, seen[0].width_share, 0.01) << factors[i];
+        EXPECT_NEAR(seen[i].height_share, seen[0].height_share, 0.01) << factors[i];
+    }
     EXPECT_GT(std::max(seen[0].width_share, seen[0].height_share), 0.98);
-    for (const auto& s : seen) {
-        EXPECT_NEAR(s.small.width, 400, 1);
-        EXPECT_NEAR(s.small.height, 300, 1);
+    for (size_t i = 0; i < std::size(factors); ++i) {
+        EXPECT_NEAR(seen[i].small.width, 400, 1) << factors[i];
+        EXPECT_NEAR(seen[i].small.height, 300, 1) << factors[i];
     }
 }
 

@@ -434,6 +434,17 @@ std::string Program::output() const {
     return file("stdout");
 }
 
+Shot X_suite::settled_shot(Window w) {
+    Shot last;
+    wait_until([&] {
+        Shot shot = x().screenshot(w);
+        bool same = shot.width > 0 && shot.pixels == last.pixels && shot.bright_box().width > 0;
+        last = std::move(shot);
+        return same;
+    });
+    return last;
+}
+
 bool write_picture(const std::string& path, int64_t width, int64_t height, uint32_t rgb) {
     auto bitmap = C_Bitmap::new_bitmap(32, width, height);
     if (bitmap.is_none()) return false;

@@ -171,6 +171,8 @@ protected:
     static bool shows(Window w, const std::string& name) {
         return x().title(w).find(name) != std::string::npos;
     }
+    // Waits until the window shows something bright that keeps still, and returns it.
+    static Shot settled_shot(Window w);
 
 private:
     static inline std::unique_ptr<X_server> server_;

@@ -78,8 +78,9 @@ TEST(Poster_print, EachPdfPageShowsItsSheetOfTheCollage) {
     }
     EXPECT_NE(info.find("Title:           Collage 2 x 1\n"), std::string::npos) << info;
 
-    // At 72 dpi a centimetre is 28.35 pixels; the collage covers y 2 to 8 cm.
-    auto px = [](double cm) { return static_cast<int>(cm * 72 / 2.54); };
+    // Rendered at 72 dpi a centimetre is 28.35 pixels; the collage covers y 2 to 8 cm.
+    constexpr int kDpi = 72;
+    auto px = [](double cm) { return static_cast<int>(cm / 2.54 * kDpi); };
     struct Probe {
         int page;
         double x_cm, y_cm;
@@ -94,7 +95,7 @@ TEST(Poster_print, EachPdfPageShowsItsSheetOfTheCollage) {
         {2, 9, 5, kWhite, "second sheet: the right margin"},
     };
     for (const Probe& p : probes) {
-        Page_pixels page = render_page(dir, pdf, p.page, 72);
+        Page_pixels page = render_page(dir, pdf, p.page, kDpi);
         ASSERT_GT(page.width, 0) << p.what;
         EXPECT_PRED2(near, page.at(px(p.x_cm), px(p.y_cm)), p.color) << p.what;
     }
@@ -112,12 +113,60 @@ TEST(Poster_print, CutLinesAreRedAtTheOverlapBands) {
         ASSERT_TRUE(print_poster_to_pdf(two_sheets(10), cut, cards, Str(pdf), Str("cut")));
         Page_pixels page = render_page(dir, pdf, 1, 300);
         ASSERT_GT(page.width, 0);
-        int x = static_cast<int>((9 / 2.54 + 1.0 / 72) * 300);
+        auto x = static_cast<int>(St_pixel_density::of(300).exact_pixels(9 * kPointsPerCm + 1));
         for (int y : {10, page.height / 2, page.height - 10}) {
             bool red = false;
             for (int dx = -3; dx <= 3; ++dx) red = red || near(page.at(x + dx, y), kRed);
             EXPECT_EQ(red, cut) << "y " << y;
         }
+    }
+}
+
+// A card's picture lands on the pixels the canvas gives the card's rectangle, so nothing
+// drawn by the canvas around it (paper, cut lines) leaves a seam or covers it, also where an
+// edge falls on half a device pixel.
+TEST(Poster_print, CardsCoverThePixelsOfTheirRectangle) {
+    struct Case {
+        double ppi;
+        rect card;  // points
+    };
+    const Case cases[] = {
+        {36, {3, 3, 10, 10}},           // edges at 1.5 and 6.5 pixels
+        {36, {1, 5, 7, 9}},             // 0.5 to 4, 2.5 to 7
+        {144, {0.25, 0.75, 2.5, 1.5}},  // 0.5 to 5.5, 1.5 to 4.5
+        {96, {0.375, 1.875, 7.5, 3}},   // 0.5 to 10.5, 2.5 to 6.5
+        {120, {10.2, 3.3, 5.1, 5.1}},   // no halves: the rule agrees with itself
+    };
+    for (const Case& c : cases) {
+        St_sheet_layout layout;
+        layout.valid = true;
+        layout.columns = layout.rows = 1;
+        layout.scale = 1;
+        St_sheet sheet;
+        sheet.paper = sheet.content = {0, 0, 40, 40};
+        layout.sheets = {sheet};
+        St_poster poster;
+        poster.cut_lines = false;
+        poster.cards = {solid_card(1, c.card, C_Colors::RED)};
+        int64_t side = St_pixel_density::of(c.ppi).pixels(40);
+        Ref<C_Bitmap> printed = C_Bitmap::new_bitmap(32, side, side);
+        printed->canvas()->density = St_pixel_density::of(c.ppi);
+        Poster_pictures pictures;
+        ASSERT_TRUE(paint_poster_sheet(printed->canvas(), layout, sheet, poster, pictures));
+
+        Ref<C_Bitmap> drawn = C_Bitmap::new_bitmap(32, side, side);
+        drawn->fill(C_Colors::WHITE);
+        Ref<C_Canvas> canvas = drawn->canvas();
+        canvas->density = St_pixel_density::of(c.ppi);
+        canvas->units = units::POINTS;
+        canvas->pen_style = pen_style::CLEAR_PEN;
+        canvas->brush_color = C_Colors::RED;
+        canvas->rectangle(c.card);
+        for (int64_t y = 0; y < side; ++y)
+            for (int64_t x = 0; x < side; ++x)
+                ASSERT_EQ(printed->pixel(x, y) == C_Colors::RED,
+                          drawn->pixel(x, y) == C_Colors::RED)
+                    << x << ", " << y << " at " << c.ppi << " ppi";
     }
 }
 

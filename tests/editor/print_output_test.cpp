@@ -96,7 +96,7 @@ TEST(Report_print_pages, OnePagePerSheetRowByRow) {
     report->prepare_report();
     Ref<C_Bitmap> paper = C_Bitmap::new_bitmap(32, 100, 140);
     Ref<C_Canvas> canvas = paper->canvas();
-    canvas->ppi = 12;
+    canvas->density = St_pixel_density::of(12);
     report->set_canvas(canvas);
     report->render_page(4);
     EXPECT_EQ(report->sheet_column, 1);

@@ -78,7 +78,7 @@ Ref<C_Bitmap> patterned_bitmap(int64_t w, int64_t h) {
 
 TEST(CanvasUnits, ToPixelsFollowsTheUnit) {
     Ref<C_Canvas> c = C_Canvas::create();
-    c->ppi = 96;
+    c->density = St_pixel_density::of(96);
     struct Case {
         units unit;
         double value;
@@ -118,7 +118,7 @@ TEST(CanvasUnits, InfinitiesAndNaNGiveZero) {
 
 TEST(CanvasUnits, HalvesRoundToEven) {
     Ref<C_Canvas> c = C_Canvas::create();
-    c->ppi = 2;  // inches times two: exact halves
+    c->density = St_pixel_density::of(2);  // inches times two: exact halves
     c->units = units::INCHES;
     EXPECT_EQ(c->to_pixels(0.25), 0);
     EXPECT_EQ(c->to_pixels(0.75), 2);
@@ -129,7 +129,7 @@ TEST(CanvasUnits, HalvesRoundToEven) {
 
 TEST(CanvasUnits, FromPixelsIsTheInverse) {
     Ref<C_Canvas> c = C_Canvas::create();
-    c->ppi = 96;
+    c->density = St_pixel_density::of(96);
     c->units = units::POINTS;
     EXPECT_DOUBLE_EQ(c->from_pixels(96), 72);
     c->units = units::PIXELS;
@@ -149,7 +149,7 @@ TEST(CanvasUnits, DefaultsFollowTheScreen) {
     EXPECT_EQ(c->pen_width, 1);
     EXPECT_EQ(c->font->name, "Arial");
     EXPECT_EQ(c->font->size, 10);
-    EXPECT_GT(c->ppi, 0);
+    EXPECT_GT(c->density.ppi, 0);
 }
 
 // ---- shapes on a bitmap -----------------------------------------------------------------------
@@ -199,7 +199,7 @@ TEST(CanvasShapes, PointsAreConvertedAtTheCanvasResolution) {
     Ref<C_Bitmap> b = white_bitmap(20, 20);
     Ref<C_Canvas> c = b->canvas();
     c->units = units::POINTS;
-    c->ppi = 96;
+    c->density = St_pixel_density::of(96);
     c->rectangle({0.75, 1.5, 7.5, 3});  // 1, 2, 10 and 4 pixels
     EXPECT_EQ(changed(b), (Box{1, 2, 11, 6}));
 }
@@ -304,7 +304,7 @@ TEST(CanvasTransform, TranslateMovesARectangle) {
 
 TEST(CanvasTransform, TranslateConvertsItsDistances) {
     Ref<C_Canvas> c = C_Canvas::create();
-    c->ppi = 96;
+    c->density = St_pixel_density::of(96);
     c->units = units::INCHES;
     c->translate(0.5, 1);
     EXPECT_EQ(c->transform().dx, 48);
@@ -371,11 +371,11 @@ TEST(CanvasText, EmptyTextDrawsNothingAndHasNoSize) {
 TEST(CanvasText, TextSizeIsInCanvasUnits) {
     Ref<C_Bitmap> b = white_bitmap(10, 10);
     Ref<C_Canvas> c = b->canvas();
-    c->ppi = 96;
+    c->density = St_pixel_density::of(96);
     rect px = c->text_size("Width");
     c->units = units::POINTS;
     rect pt = c->text_size("Width");
-    EXPECT_DOUBLE_EQ(pt.width, px.width * 72 / 96);
+    EXPECT_DOUBLE_EQ(pt.width, px.width * 0.75);  // three quarters of a point per pixel
 }
 
 TEST(FontSize, FractionsOfAPointAreCutOff) {
@@ -392,12 +392,42 @@ TEST(FontSize, FractionsOfAPointAreCutOff) {
 TEST(FontSize, FollowsTheCanvasResolution) {
     Ref<C_Bitmap> b = white_bitmap(10, 10);
     Ref<C_Canvas> c = b->canvas();
-    c->ppi = 96;
-    rect normal = c->text_size("Some text");  // in pixels
-    c->ppi = 192;  // a paint box on a screen with two device pixels per pixel
+    c->density = St_pixel_density::of(96);
+    rect normal = c->text_size("Some text");    // in pixels
+    c->density = St_pixel_density::of(192, 2);  // a screen with two device pixels per pixel
     double fine = c->text_size("Some text").width;
     EXPECT_GT(fine, 1.9 * normal.width);
     EXPECT_LT(fine, 2.2 * normal.width);
+}
+
+// A font is drawn at its whole points as whole device pixels of the canvas's density: the size
+// the painter measures at that many pixels.
+TEST(FontSize, IsWholeDevicePixelsOfItsWholePoints) {
+    struct Case {
+        double ppi, points;
+        int64_t pixels;
+    };
+    const Case cases[] = {
+        {96, 10, 13},    {120, 10, 17}, {144, 10, 20}, {192, 10, 27},
+        {120, 10.7, 17}, {120, 11, 18}, {144, 0.4, 2},  // below a point: one point
+    };
+    const Str text = "The quick brown fox jumps over the lazy dog";
+    Ref<C_Bitmap> measuring = white_bitmap(10, 10);
+    int64_t painter = native::painter_for_image(measuring->data(), measuring->width(),
+                                                measuring->height(), measuring->stride());
+    ASSERT_NE(painter, 0);
+    for (const Case& c : cases) {
+        Ref<C_Bitmap> b = white_bitmap(10, 10);
+        Ref<C_Canvas> canvas = b->canvas();
+        canvas->density = St_pixel_density::of(c.ppi);
+        canvas->set_font(C_Font::new_font("Arial", c.points));
+        rect seen = canvas->text_size(text);  // in pixels
+        native::set_font(painter, "Arial", c.pixels, 0);
+        native::Pixel_size want = native::measure_text(painter, text);
+        EXPECT_EQ(seen.width, static_cast<double>(want.width)) << c.points << " pt at " << c.ppi;
+        EXPECT_EQ(seen.height, static_cast<double>(want.height)) << c.points << " pt at " << c.ppi;
+    }
+    native::end_painter(painter);
 }
 
 TEST(FontAttributes, StyleBitsFollowTheAttributes) {
@@ -453,7 +483,7 @@ TEST(CanvasBitmaps, StretchDrawToItsOwnSizeIsACopy) {
     Ref<C_Bitmap> dst = C_Bitmap::new_bitmap(32, 7, 5);
     Ref<C_Canvas> c = dst->canvas();
     c->units = units::POINTS;
-    c->ppi = 96;
+    c->density = St_pixel_density::of(96);
     src->stretch_draw(c, {0, 0, 7 * 0.75, 5 * 0.75});
     EXPECT_TRUE(same_pixels(src, dst));
 }
@@ -462,7 +492,7 @@ TEST(CanvasBitmaps, DrawPlacesTheWholeBitmap) {
     Ref<C_Bitmap> src = patterned_bitmap(3, 3);
     Ref<C_Bitmap> dst = white_bitmap(8, 8);
     dst->canvas()->units = units::POINTS;
-    dst->canvas()->ppi = 96;
+    dst->canvas()->density = St_pixel_density::of(96);
     src->draw(dst->canvas(), {1.5, 3});  // 2, 4 pixels
     EXPECT_EQ(changed(dst), (Box{2, 4, 5, 7}));
     EXPECT_EQ(dst->pixel(2, 4), src->pixel(0, 0));

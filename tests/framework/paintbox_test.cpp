@@ -29,6 +29,19 @@ public:
     }
 };
 
+// The same with a vertical scroll bar and nothing painted.
+class C_Scrolled_form : public Zant_class<C_Scrolled_form, C_Form> {
+public:
+    Ref<C_Paintbox> pb;
+    void init() override {
+        C_Form::init();
+        create_column("COL_1", layout::CENTER, St_sizes_col{});
+        pb = new_paintbox(Ref<C_Form>(this), "PB", "v");
+        pb->set_fill(true);
+        end_init();
+    }
+};
+
 class Paintbox : public ::testing::Test {
 protected:
     Ref<C_Painting_form> form = C_Painting_form::create();
@@ -42,13 +55,44 @@ protected:
 
 TEST_F(Paintbox, InvalidatedAreasCoalesceIntoOne) {
     form->pb->paint_now();
-    form->pb->invalidate({10, 10, 20, 20});
-    form->pb->invalidate({100, 50, 10, 10});
+    form->pb->invalidate_pixels({10, 10, 20, 20});
+    form->pb->invalidate_pixels({100, 50, 10, 10});
     EXPECT_EQ(form->pb->pending, (rect{10, 10, 100, 50}));
     EXPECT_TRUE(form->pb->needs_paint);
     form->pb->skip_invalidate = true;
+    form->pb->invalidate_pixels({500, 500, 1, 1});
     form->pb->invalidate({500, 500, 1, 1});
     EXPECT_EQ(form->pb->pending, (rect{10, 10, 100, 50}));
+}
+
+// What is asked for in device pixels stays in device pixels, fractions and all; an area in
+// points is asked for as the pixels the canvas paints it on.
+TEST_F(Paintbox, AreasToRepaintAreKeptInDevicePixels) {
+    St_pixel_density d = form->pb->density();
+    struct Case {
+        rect asked;
+        bool in_points;
+    };
+    const Case cases[] = {
+        {{10.5, 20.25, 33.3, 7}, false},
+        {{0, 0, 1, 1}, false},
+        {{7.5, 3, 15, 30}, true},
+        {{0.375, 1.125, 10.2, 0.9}, true},
+    };
+    for (const Case& c : cases) {
+        form->pb->paint_now();
+        ASSERT_TRUE(form->pb->pending.empty());
+        if (c.in_points) {
+            form->pb->invalidate(c.asked);
+        } else {
+            form->pb->invalidate_pixels(c.asked);
+        }
+        rect want = c.in_points
+                        ? rect{d.exact_pixels(c.asked.x), d.exact_pixels(c.asked.y),
+                               d.exact_pixels(c.asked.width), d.exact_pixels(c.asked.height)}
+                        : c.asked;
+        EXPECT_EQ(form->pb->pending, want) << c.asked.x << ", " << c.asked.y;
+    }
 }
 
 TEST_F(Paintbox, PaintingRunsTheFormOnlyWhenAsked) {
@@ -100,9 +144,36 @@ TEST_F(Paintbox, ScrollingMovesPaintedPixelsAndAsksOnlyForTheBand) {
     form->pb->scroll_buffer(5);
     EXPECT_EQ(form->pb->buffer->pixel(12, 7), C_Colors::RED);
     EXPECT_NE(form->pb->buffer->pixel(12, 14), C_Colors::RED);
-    double band = native::pixels_to_points(5);
-    EXPECT_NEAR(form->pb->pending.height, band, 1e-9);
-    EXPECT_NEAR(form->pb->pending.bottom(), form->pb->size('V'), 1e-6);
+    EXPECT_EQ(form->pb->pending.height, 5);
+    EXPECT_EQ(form->pb->pending.bottom(),
+              static_cast<double>(native::panel_height_px(form->pb->native_id)));
+    EXPECT_EQ(form->pb->pending.width,
+              static_cast<double>(native::panel_width_px(form->pb->native_id)));
+}
+
+// The scroll range ends on the last pixel the canvas draws the content on, also where the
+// content's end falls on half a pixel.
+TEST(PaintboxScrolling, TheRangeEndsWhereTheCanvasEndsTheContent) {
+    Ref<C_Scrolled_form> form = C_Scrolled_form::create();
+    form->resize_to(sizing::SIZE_AS_IS, 300, 200);
+    form->show();
+    form->layout_form();
+    Ref<C_Paintbox> pb = form->pb;
+    pb->paint_now();
+    Ref<C_Canvas> canvas = pb->buffer->canvas();
+    canvas->units = units::POINTS;
+    St_pixel_density d = pb->density();
+    int64_t view = native::panel_height_px(pb->native_id);
+    ASSERT_GT(view, 0);
+    for (double beyond : {0.5, 1.5, 2.5, 3.5, 10.0, 10.25, 57.75}) {
+        double content = d.points(static_cast<double>(view) + beyond);
+        ASSERT_EQ(d.exact_pixels(content), static_cast<double>(view) + beyond) << beyond;
+        pb->set_content_size(pb->size('H'), content);
+        pb->set_scroll_position(true, 1e6);  // held at the end of the range
+        int64_t last = native::panel_scroll_position(pb->native_id, true) + view;
+        EXPECT_EQ(last, canvas->to_pixels(content)) << beyond << " pixels beyond the view";
+    }
+    form->destroy();
 }
 
 TEST_F(Paintbox, BackgroundComesFromTheBoxThenTheForm) {

@@ -204,7 +204,7 @@ TEST(PainterShapes, PolygonFillsAndPolylineDoesNot) {
 TEST(PainterText, TextLiesWithinItsMeasuredBox) {
     Surface s(200, 60);
     set_pen(s.painter(), kBlack, 1, false);
-    set_font(s.painter(), "Arial", 12, 0, 96);
+    set_font(s.painter(), "Arial", 16, 0);
     draw_text(s.painter(), {10, 5}, "Hello");
     Pixel_size size = measure_text(s.painter(), "Hello");
     EXPECT_GT(size.width, 10);
@@ -219,27 +219,28 @@ TEST(PainterText, TextLiesWithinItsMeasuredBox) {
 
 TEST(PainterText, StyleAndSizeChangeTheMeasure) {
     Surface s(10, 10);
-    set_font(s.painter(), "Arial", 10, 0, 96);
+    set_font(s.painter(), "Arial", 13, 0);
     Pixel_size plain = measure_text(s.painter(), "Wide text");
-    set_font(s.painter(), "Arial", 20, 0, 96);
+    set_font(s.painter(), "Arial", 27, 0);
     Pixel_size big = measure_text(s.painter(), "Wide text");
-    set_font(s.painter(), "Arial", 10, kFontBold, 96);
+    set_font(s.painter(), "Arial", 13, kFontBold);
     Pixel_size bold = measure_text(s.painter(), "Wide text");
-    set_font(s.painter(), "Arial", 10, 0, 192);  // a finer device: twice the pixels
-    Pixel_size fine = measure_text(s.painter(), "Wide text");
+    set_font(s.painter(), "Arial", 27, kFontBold);
+    Pixel_size big_bold = measure_text(s.painter(), "Wide text");
     EXPECT_GT(big.width, plain.width);
     EXPECT_GT(big.height, plain.height);
     EXPECT_GT(bold.width, plain.width);
+    EXPECT_GT(big_bold.width, big.width);
     // 13 and 27 pixels, hinted: about twice as wide.
-    EXPECT_GT(fine.width, plain.width * 19 / 10);
-    EXPECT_LT(fine.width, plain.width * 22 / 10);
+    EXPECT_GT(big.width, plain.width * 19 / 10);
+    EXPECT_LT(big.width, plain.width * 22 / 10);
     EXPECT_EQ(measure_text(s.painter(), "").width, 0);
 }
 
 TEST(PainterText, ClearPenStillWritesText) {
     Surface s(100, 30);
     set_pen(s.painter(), kBlack, 1, true);
-    set_font(s.painter(), "Arial", 10, 0, 96);
+    set_font(s.painter(), "Arial", 13, 0);
     draw_text(s.painter(), {2, 2}, "Text");
     EXPECT_GT(s.changed().right, 0);
 }

@@ -33,49 +33,14 @@ bool appears_within(const std::string& path, std::chrono::seconds limit) {
 
 // ---- units ----------------------------------------------------------------------------------
 
-TEST(SystemUnits, PointsToPixelsFollowsTheRule) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double points, ppi;
-        int64_t pixels;
-    };
-    const Case cases[] = {
-        {0, 96, 0},
-        {0.75, 96, 1},
-        {0.7499, 96, 0},
-        {72, 96, 96},
-        {10.5, 96, 14},
-        {-0.75, 96, 0},  // -1 + 0.000001 is cut towards zero
-        {-72, 96, -95},
-        {inf, 96, 1000000},
-        {-inf, 96, 0},
-        {std::nan(""), 96, 0},
-        {1e300, 96, std::numeric_limits<int64_t>::max()},
-        {72, 120, 120},
-        {1, 120, 1},
-        {0.6, 120, 1},
-        // 57 px at 120 ppi is 34.199999999999996 pt, which multiplies back to 56.99999999999999.
-        {57.0 / 120 * 72, 120, 57},
-        {inf, 120, 1000000},
-        {-inf, 120, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(points_to_pixels_at(c.points, c.ppi), c.pixels)
-            << c.points << " pt at " << c.ppi << " ppi";
-}
-
-TEST(SystemUnits, PixelsToPoints) {
-    EXPECT_DOUBLE_EQ(pixels_to_points_at(96, 96), 72);
-    EXPECT_DOUBLE_EQ(pixels_to_points_at(1, 96), 0.75);
-    EXPECT_DOUBLE_EQ(pixels_to_points_at(120, 120), 72);
-    EXPECT_DOUBLE_EQ(pixels_to_points_at(-60, 120), -36);
-}
-
-TEST(SystemUnits, ScreenDensityDrivesTheConversions) {
-    double ppi = pixels_per_inch();
-    ASSERT_GT(ppi, 0);
-    EXPECT_EQ(points_to_pixels(36), points_to_pixels_at(36, ppi));
-    EXPECT_DOUBLE_EQ(pixels_to_points(50), pixels_to_points_at(50, ppi));
+// The conversions themselves are St_pixel_density's (tests/runtime/pixel_density_test.cpp).
+TEST(SystemUnits, TheScreenDensityDrivesTheConversions) {
+    St_pixel_density screen = screen_density();
+    ASSERT_GT(screen.ppi, 0);
+    ASSERT_GT(screen.ratio, 0);
+    for (double points : {0.7499, 10.5, 36.0, -72.0})
+        EXPECT_EQ(points_to_pixels(points), screen.whole_part(points)) << points;
+    EXPECT_DOUBLE_EQ(pixels_to_points(50), screen.points(50));
 }
 
 TEST(SystemMonitors, RectanglesInPoints) {

@@ -123,9 +123,9 @@ TEST_F(Decoding, TheCaptionListReadsNoHeaderWhilePaintingAndShowsSizesOnceTheyAr
     window->deliver_decodes();
     EXPECT_TRUE(window->pb->needs_paint);
     const rect last = window->images.get(5)->place;
-    EXPECT_LE(window->pb->pending.y, native::pixels_to_points(window->images.get(0)->place.y));
-    EXPECT_GE(window->pb->pending.bottom(), native::pixels_to_points(last.bottom()));
-    EXPECT_GE(window->pb->pending.width, window->pb->size('H'));
+    EXPECT_LE(window->pb->pending.y, window->images.get(0)->place.y);
+    EXPECT_GE(window->pb->pending.bottom(), last.bottom());
+    EXPECT_GE(window->pb->pending.width, window->view_width_px());
     settle();
     for (const auto& e : window->images) {
         EXPECT_EQ(e->width, 40) << e->file_name.text();
@@ -146,8 +146,8 @@ TEST_F(Decoding, TheThumbnailListRepaintsTheCaptionBesideEachThumbnailItsDecodeT
     window->deliver_decodes();
     // The thumbnail and, right of it, the text with the size now known.
     const rect first = window->images.get(0)->place;
-    EXPECT_LE(window->pb->pending.x, native::pixels_to_points(first.x));
-    EXPECT_GE(window->pb->pending.right(), window->pb->size('H'));
+    EXPECT_LE(window->pb->pending.x, first.x);
+    EXPECT_GE(window->pb->pending.right(), window->view_width_px());
     settle();
     for (const auto& e : window->images) EXPECT_EQ(e->width, 40) << e->file_name.text();
 }

@@ -261,6 +261,69 @@ TEST_F(DirectoryView, HeadersNameEachNewDirectoryButNotTheFirstOnTop) {
     open_with({});
 }
 
+// Neighbouring tiles are parted by their silver frames and one black pixel between them, and
+// each picture stays inside its frame, wherever the layout put the edges between pixels.
+TEST_F(DirectoryView, TilesArePartedByTheirFramesAloneWhereverTheirEdgesFall) {
+    const int64_t colours[] = {0xFF2050E0, 0xFF40C030, 0xFFE06030, 0xFF20B0B0};
+    struct Case {
+        double left, width, top, height;  // of every tile, in pixels
+    };
+    const Case cases[] = {
+        {0, 100.6, 0, 100},          // a picture of 99 pixels drawn at 101.6 passed its frame
+        {0.5, 99.5, 0.5, 99.5},      // edges on halves
+        {3.3, 120.45, 10.7, 80.35},  // nothing whole
+        {0, 100, 0, 100},            // all whole
+    };
+    for (const Case& c : cases) {
+        open_with({});
+        Entry_list entries;
+        for (int i = 0; i < 4; ++i) {
+            auto e = C_Image::create();
+            e->file_name = Str("/d/" + std::to_string(i) + ".png");
+            e->width = e->shown_width = 100;
+            e->height = e->shown_height = 100;
+            e->bitmap = C_Bitmap::new_bitmap(32, 100, 100);
+            e->bitmap->fill(colours[i]);
+            e->place = {c.left + c.width * (i % 2), c.top + c.height * (i / 2), c.width, c.height};
+            entries.add(e);
+        }
+        show_entries(entries, "/d");
+        move_to(u() - 5, h() / 2);  // away from the tiles: no tile is the mouse's
+        window->pb->paint_now();
+        const Ref<C_Bitmap>& b = window->pb->buffer;
+        // Runs of one colour along a line across both columns (or both rows) of tiles.
+        auto runs = [&](bool down, int64_t at) {
+            std::vector<std::pair<int64_t, int64_t>> out;  // colour, length
+            for (int64_t k = 0; k < 260; ++k) {
+                int64_t p = (down ? b->pixel(at, k) : b->pixel(k, at)) & 0xFFFFFF;
+                if (out.empty() || out.back().first != p) out.emplace_back(p, 0);
+                ++out.back().second;
+            }
+            return out;
+        };
+        for (bool down : {false, true}) {
+            int64_t at = static_cast<int64_t>(down ? c.left + c.width / 2 : c.top + c.height / 2);
+            auto seen = runs(down, at);
+            // Black before the first frame, then frame, picture, frame, black pixel, frame,
+            // picture, frame, black after.
+            ASSERT_GE(seen.size(), 8u) << c.left << (down ? " down" : " across");
+            size_t first = seen[0].first == 0 ? 1 : 0;
+            std::vector<int64_t> kinds, gaps;
+            for (size_t k = first; k < first + 7; ++k) kinds.push_back(seen[k].first);
+            int64_t a = colours[0] & 0xFFFFFF, z = colours[down ? 2 : 1] & 0xFFFFFF;
+            EXPECT_EQ(kinds,
+                      (std::vector<int64_t>{0xC0C0C0, a, 0xC0C0C0, 0, 0xC0C0C0, z, 0xC0C0C0}))
+                << c.left << ", " << c.top << (down ? " down" : " across");
+            for (size_t k : {first, first + 2, first + 3, first + 4, first + 6})
+                gaps.push_back(seen[k].second);
+            EXPECT_EQ(gaps, (std::vector<int64_t>{1, 1, 1, 1, 1}))
+                << c.left << ", " << c.top << (down ? " down" : " across");
+        }
+        window->destroy();
+    }
+    open_with({});
+}
+
 TEST_F(DirectoryView, KeysScrollAFixedStepAndTheWheelAUsefulOneAnywhereMoreNearTheEdges) {
     open_with({});
     add_entries({"/d/a.jpg", "/d/b.jpg"}, 2000);

@@ -47,7 +47,8 @@ TEST(EmptyWindow, TextIsDrawnCentredOnBlack) {
     auto bitmap = C_Bitmap::new_bitmap(32, 400, 300);
     bitmap->fill(C_Colors::BLACK);
     Ref<C_Canvas> canvas = bitmap->canvas();
-    canvas->ppi = 72;  // one point per pixel keeps the arithmetic readable
+    canvas->density =
+        St_pixel_density::of(72);  // one point per pixel keeps the arithmetic readable
     Hint_state hint;
     paint_empty(canvas, 400, 300,
                 empty_window_lines("1.2 Solvane", "Linux", hint, C_Colors::WHITE));
