@@ -139,6 +139,12 @@ void Zant_window::showEvent(QShowEvent*) {
     deliver(Event::SHOWN);
 }
 
+bool Zant_window::event(QEvent* e) {
+    if (e->type() == QEvent::WindowBlocked) blocked = true;
+    if (e->type() == QEvent::WindowUnblocked) blocked = false;
+    return QWidget::event(e);
+}
+
 void Zant_window::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) deliver(Event::ACTIVATED);
     QWidget::changeEvent(e);
@@ -214,6 +220,24 @@ void raise_window(int64_t window) {
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void show_window_over_modal(int64_t window) {
+    auto* w = window_of(window);
+    if (!w) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* over = modal && modal->window() != w ? modal->window()->windowHandle() : nullptr;
+    w->winId();  // the platform window, which takes the transient parent
+    // Qt lets a transient child of the modal window take input; without a modal window up the
+    // window is a plain top-level one again, tied to no dialog that may since have gone.
+    if (QWindow* handle = w->windowHandle()) handle->setTransientParent(over);
+    w->show();
+    w->raise();
+}
+
+bool window_blocked(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->blocked;
 }
 
 void open_files_in_window(int64_t window, const DynAStr& paths) {
