@@ -528,6 +528,12 @@ bool C_Form::ask(const Str& text, bool default_yes) {
     return screen.lock()->ask(Ref<C_Form>(this), text, default_yes);
 }
 
+Ref<C_Control> C_Form::popup_anchor() const {
+    bool button_click = current_event == event::CLICK && !sender.is_none() &&
+                        dynamic_cast<const C_Button*>(sender.get()) != nullptr;
+    return button_click ? sender : Ref<C_Control>();
+}
+
 void C_Form::popup_menu(const Str& menu_text) {
     if (!active_dialog.is_none()) return;
     auto v = menu_text.view();

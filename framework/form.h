@@ -207,6 +207,10 @@ public:
     // Yes / No; `default_yes` false makes No the answer of Enter (for questions about losing data).
     bool ask(const Str& text, bool default_yes = true);
     void popup_menu(const Str& menu_text);
+    // What a popup menu opened now hangs from: the button whose click is being handled (a
+    // button's menu drops from the button, wherever the mouse was last seen over the window);
+    // NONE when it opens at the mouse.
+    Ref<C_Control> popup_anchor() const;
 
     void save_position(const Str& config_name, const Str& section, const Str& flags);
     // The stored size and place, made to fit the work area of the monitor the window is on: a

@@ -181,6 +181,10 @@ QWidget* window_widget(int64_t window_handle) {
     return window_of(window_handle);
 }
 
+QWidget* control_widget(int64_t control_handle) {
+    return controls.get(control_handle);
+}
+
 int64_t create_window(Window_client* client, const Str& font_name, double font_points) {
     watch_for_destroyed_windows();
     auto* w = new Zant_window(client);

@@ -487,6 +487,31 @@ TEST_F(Editor_window, ClosingHidesTheWindowAndKeepsThePage) {
     EXPECT_EQ(layout(), "1:0,0,100x80");
 }
 
+// However far the mouse was last seen over the page, a button's menu drops from the button.
+TEST_F(Editor_window, EachButtonsMenuHangsFromItsButton) {
+    five_cards();
+    mouse(event::MOUSE_MOVE, 400, 300);
+    Ref<C_Screen> screen = C_Screen::current();
+    struct Case {
+        Ref<C_Button> button;
+        const char* item;
+    } cases[] = {{editor->b_zoom, "SCALE_RESET"},
+                 {editor->b_select, "SEL_ALL"},
+                 {editor->b_selection, "Z_UP"},
+                 {editor->b_save, "UNDO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        screen->last_popup_anchor = Weak<C_Control>();
+        screen->preset_menu_item = c.item;
+        editor->deliver(event::CLICK, c.button);
+        EXPECT_EQ(screen->last_popup_anchor.lock().get(), c.button.get());
+    }
+    // A menu opened otherwise opens at the mouse.
+    editor->popup_menu(editor->zoom_menu());
+    EXPECT_TRUE(screen->last_popup_anchor.is_none());
+    screen->preset_menu_item = Str();
+}
+
 TEST_F(Editor_window, ButtonsAreDisabledWithoutCardsOrSelectionAndOpenTheirMenus) {
     editor->refresh_state();
     EXPECT_TRUE(editor->b_print->disabled);
