@@ -118,9 +118,12 @@ void C_Edit_collage_print::add_image(const Ref<C_Image>& source) {
             probe_image(*entry, 1, 1);
         }
     }
+    // A photo comes in whole but no larger than the page in view, so it is seen and its
+    // handles can be reached.
+    rect size = new_card_size(static_cast<double>(entry->width), static_cast<double>(entry->height),
+                              box_width() / scale, box_height() / scale);
     begin_step();
-    add_card(entry, std::round(static_cast<double>(entry->width)),
-             std::round(static_cast<double>(entry->height)));
+    add_card(entry, size.width, size.height);
     end_step();
 }
 

@@ -96,13 +96,15 @@ void C_Edit_collage_print::deliver_decodes() {
     });
     if (changed.empty()) return;
     ++layer_generation_;  // new pixels for cards that may be in the layer
-    // A card whose size was unknown when it was added takes the picture's size now.
+    // A card whose size was unknown when it was added takes the picture's size now, as a new
+    // card would.
     for (St_card& c : page.cards) {
         if (c.bounds.width > 0 || c.bounds.height > 0) continue;
         double w = 0, h = 0;
         shown_size(c, w, h);
-        c.bounds.width = w;
-        c.bounds.height = h;
+        rect size = new_card_size(w, h, box_width() / scale, box_height() / scale);
+        c.bounds.width = size.width;
+        c.bounds.height = size.height;
     }
     pbox->invalidate();
 }

@@ -20,6 +20,13 @@ protected:
         click(350, 40, true);
     }
     std::string state() const { return order() + " [" + selection() + "] " + layout(); }
+    // A card of the picture's own size though the view is smaller: added while the view was
+    // large enough.
+    void add_larger_than_the_view(const std::string& path) {
+        resize_box(1200, 1200);
+        add(path);
+        resize_box(800, 600);
+    }
 };
 
 TEST_F(Editor_window, F7PlacesCardsBesideEachOtherThenBelowAndCountsThemInTheCaption) {
@@ -40,6 +47,33 @@ TEST_F(Editor_window, F7PlacesCardsBesideEachOtherThenBelowAndCountsThemInTheCap
     editor->run_command("DEL");
     EXPECT_EQ(editor->caption, "Edit / Collage / Print");
     EXPECT_TRUE(editor->page.cards.empty());
+}
+
+TEST_F(Editor_window, ANewCardFitsThePageInViewAndASmallerOneKeepsItsSize) {
+    // The view is 800 × 600 pixels.
+    struct Case {
+        const char* what;
+        int64_t w, h;
+        double zoom;
+        const char* expected;
+    } cases[] = {
+        {"a wide photo fills the width", 2560, 1600, 1, "1:0,0,800x500"},
+        {"a tall one the height", 1000, 3000, 1, "1:0,0,200x600"},
+        {"the view's own size", 800, 600, 1, "1:0,0,800x600"},
+        {"a small picture its own size", 300, 200, 1, "1:0,0,300x200"},
+        {"zoomed in, less of the page is in view", 2560, 1600, 2, "1:0,0,400x250"},
+        {"zoomed out, more", 2560, 1600, 0.5, "1:0,0,1600x1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_editor();
+        editor->scale = c.zoom;
+        add(png("big.png", c.w, c.h));
+        EXPECT_EQ(layout(), c.expected);
+    }
+    // The next one goes beside it or below it as ever.
+    add(png("big.png", 2560, 1600));
+    EXPECT_EQ(layout(), "1:0,0,1600x1000 2:0,1000,1600x1000");
 }
 
 TEST_F(Editor_window, TurningACardKeepsItsCornerAndLeavesTheMainWindowsPictureAlone) {
@@ -301,7 +335,7 @@ TEST_F(Editor_window, DoubleClicksChangeTheStackingOrder) {
 }
 
 TEST_F(Editor_window, CtrlWheelZoomsWithinItsLimitsAndTheWheelScrollsWithinTheContent) {
-    add(png("a.png", 1000, 1000));
+    add_larger_than_the_view(png("a.png", 1000, 1000));
     mouse(event::MOUSE_WHEEL, 400, 300, button::NO_B, true, false, -0.25);
     EXPECT_DOUBLE_EQ(editor->scale, 1.1);
     mouse(event::MOUSE_WHEEL, 400, 300, button::NO_B, true, false, 0.25);
@@ -329,7 +363,7 @@ TEST_F(Editor_window, CtrlWheelZoomsWithinItsLimitsAndTheWheelScrollsWithinTheCo
 // page fitting or not, and scrolls nothing; one without is one scroll step, not a scroll bar's
 // page on top of it.
 TEST_F(Editor_window, OneWheelNotchThroughThePlatformIsOneStep) {
-    add(png("a.png", 1000, 1000));
+    add_larger_than_the_view(png("a.png", 1000, 1000));
     editor->pbox->paint_now();
     native::Point middle{editor->pbox->size('H') / 2, editor->pbox->size('V') / 2};
     for (double start : {1.0, 0.1}) {  // the page scrolls, the page fits
