@@ -69,6 +69,9 @@ void C_Form::show() {
 void C_Form::hide() {
     native::hide_window(native_id);
 }
+void C_Form::bring_to_front() {
+    native::raise_window(native_id);
+}
 
 void C_Form::on_shown() {
     layout_form();

@@ -123,6 +123,10 @@ public:
     virtual void on_activated() {}
     virtual void show();
     virtual void hide();
+    // Shows the window in front of the others with the keyboard focus, restored when minimised.
+    void bring_to_front();
+    // Whether the window has the keyboard focus among the program's windows.
+    bool is_active() const { return native::window_active(native_id); }
     virtual void on_shown();
     virtual bool on_closing() { return false; }
     virtual void on_closed();

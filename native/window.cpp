@@ -261,6 +261,11 @@ bool window_visible(int64_t window) {
     return w && w->isVisible();
 }
 
+bool window_active(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->isActiveWindow();
+}
+
 bool window_closing(int64_t window) {
     auto* w = window_of(window);
     return w && w->closing;

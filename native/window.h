@@ -51,6 +51,8 @@ void open_files_in_window(int64_t window, const DynAStr& paths);
 // Asks the window to close: the close query (CLOSING) runs first.
 void close_window(int64_t window);
 bool window_visible(int64_t window);
+// Whether the window has the keyboard focus among the program's windows.
+bool window_active(int64_t window);
 bool window_closing(int64_t window);
 void set_window_enabled(int64_t window, bool enabled);
 void set_window_caption(int64_t window, const Str& caption);
