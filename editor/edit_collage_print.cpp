@@ -409,6 +409,10 @@ Str C_Edit_collage_print::key_command(const St_key_info& key) const {
 
 bool C_Edit_collage_print::on_key_down() {
     const St_key_info& key = key_info();
+    if (key.key == vk::SHIFT) {
+        pbox->invalidate();  // the rubber band comes with Shift
+        return false;
+    }
     if (key.key == vk::F1 + 6) {
         Ref<C_Form> main = main_form.lock();
         if (auto* host = main.is_none() ? nullptr : dynamic_cast<Editor_host*>(main.get()))
@@ -443,6 +447,11 @@ bool C_Edit_collage_print::on_key_down() {
     }
     run_command(command);
     return true;
+}
+
+bool C_Edit_collage_print::on_key_up() {
+    if (key_info().key == vk::SHIFT) pbox->invalidate();  // and goes with it
+    return false;
 }
 
 bool C_Edit_collage_print::on_closing() {

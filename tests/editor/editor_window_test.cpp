@@ -232,6 +232,42 @@ TEST_F(Editor_window, ClicksSelectCtrlTogglesAndShiftTakesEveryCardTouchingTheBa
     EXPECT_EQ(selection(), "012");
 }
 
+// Shift + click adds the cards touching the area from the last plain press to the mouse: with
+// Shift held the band shows that area before anything is pressed.
+TEST_F(Editor_window, ShiftShowsTheBandFromTheLastPlainPressToTheMouse) {
+    five_cards();
+    click(600, 300);  // a plain press on the empty page
+    const point corner{600, 300}, mouse_at{700, 420};
+    // The band's pixels, counted over the view; each must lie on the band's edges.
+    auto band_pixels = [&](bool shift) {
+        mouse(event::MOUSE_MOVE, mouse_at.x, mouse_at.y, button::NO_B, false, shift);
+        pixel(0, 0);  // paints
+        const Ref<C_Bitmap>& b = editor->pbox->buffer;
+        int64_t blue = 0, off_edge = 0;
+        for (int64_t y = 0; y < b->height(); ++y)
+            for (int64_t x = 0; x < b->width(); ++x) {
+                if ((b->pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;  // blue, as B, G, R
+                ++blue;
+                bool on_edge =
+                    ((x == corner.x || x == mouse_at.x) && y >= corner.y && y <= mouse_at.y) ||
+                    ((y == corner.y || y == mouse_at.y) && x >= corner.x && x <= mouse_at.x);
+                off_edge += on_edge ? 0 : 1;
+            }
+        EXPECT_EQ(off_edge, 0);
+        return blue;
+    };
+    // A quarter of each edge's steps is blue.
+    const int64_t perimeter =
+        static_cast<int64_t>(2 * (mouse_at.x - corner.x + mouse_at.y - corner.y));
+    EXPECT_GE(band_pixels(true), perimeter / 4 - 4);
+    EXPECT_EQ(band_pixels(false), 0);
+    // The click then takes what the band showed.
+    click(mouse_at.x, mouse_at.y, false, true);
+    EXPECT_EQ(selection(), "");   // no card touches it
+    click(450, 40, false, true);  // from (600, 300): card E
+    EXPECT_EQ(selection(), "4");
+}
+
 TEST_F(Editor_window, DraggingMovesTheSelectionOnlyPastTheThresholdAndCtrlSnaps) {
     five_cards();
     drag({150, 40}, {152, 41});  // less than 3 pixels
