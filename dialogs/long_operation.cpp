@@ -1,6 +1,7 @@
 #include "dialogs/long_operation.h"
 
 #include "framework/screen.h"
+#include "native/window.h"
 #include "runtime/localize_str.h"
 
 namespace quovex {
@@ -14,7 +15,9 @@ public:
 
     void show_progress() override {
         if (form.is_none() || form->native_id == 0) form = C_Long_operation::create();
-        form->show();
+        // The work may run in a dialog's own loop (a folder opened in the directory chooser):
+        // the window goes over that dialog, where Pause and Cancel can be pressed.
+        native::show_window_over_modal(form->native_id);
     }
     bool progress_visible() const override { return !form.is_none() && form->visible(); }
     bool take_cancel_request() override { return !form.is_none() && form->take_cancel_request(); }

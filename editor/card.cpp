@@ -35,6 +35,18 @@ point place_new_card(const std::vector<St_card>& cards, double width, double hei
     return {max_right, 0};
 }
 
+rect new_card_size(double width, double height, double view_width, double view_height) {
+    double w = std::round(width), h = std::round(height);
+    if (w <= 0 || h <= 0 || view_width <= 0 || view_height <= 0) return {0, 0, w, h};
+    double f = std::min({1.0, view_width / w, view_height / h});
+    if (f >= 1) return {0, 0, w, h};
+    // Whole units, never rounded past the view, never to nothing.
+    auto fitted = [f](double side, double room) {
+        return std::max(1.0, std::min(std::round(side * f), std::floor(room)));
+    };
+    return {0, 0, fitted(w, view_width), fitted(h, view_height)};
+}
+
 void select_command(St_page& page, const Str& command, bool by_key) {
     int64_t n = page.count();
     std::vector<int64_t>& sel = page.selection;

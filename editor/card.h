@@ -48,6 +48,12 @@ struct St_page {
 point place_new_card(const std::vector<St_card>& cards, double width, double height,
                      double view_width, double scale);
 
+// The size of a new card for a picture of `width` × `height`: the picture's own size in whole
+// units, or, when that is larger than the part of the page in view (`view_width` ×
+// `view_height` page units), the largest size with the picture's proportions that fits it. A
+// view not laid out yet (no area) shrinks nothing.
+rect new_card_size(double width, double height, double view_width, double view_height);
+
 // The selection commands: "SEL_ALL", "SEL_INV", "SEL_RESET", "GO_NEXT", "GO_PREV". A key's
 // step (`by_key`) on an empty selection selects card 0.
 void select_command(St_page& page, const Str& command, bool by_key = false);

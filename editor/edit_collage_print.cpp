@@ -118,9 +118,12 @@ void C_Edit_collage_print::add_image(const Ref<C_Image>& source) {
             probe_image(*entry, 1, 1);
         }
     }
+    // A photo comes in whole but no larger than the page in view, so it is seen and its
+    // handles can be reached.
+    rect size = new_card_size(static_cast<double>(entry->width), static_cast<double>(entry->height),
+                              box_width() / scale, box_height() / scale);
     begin_step();
-    add_card(entry, std::round(static_cast<double>(entry->width)),
-             std::round(static_cast<double>(entry->height)));
+    add_card(entry, size.width, size.height);
     end_step();
 }
 
@@ -406,6 +409,10 @@ Str C_Edit_collage_print::key_command(const St_key_info& key) const {
 
 bool C_Edit_collage_print::on_key_down() {
     const St_key_info& key = key_info();
+    if (key.key == vk::SHIFT) {
+        pbox->invalidate();  // the rubber band comes with Shift
+        return false;
+    }
     if (key.key == vk::F1 + 6) {
         Ref<C_Form> main = main_form.lock();
         if (auto* host = main.is_none() ? nullptr : dynamic_cast<Editor_host*>(main.get()))
@@ -440,6 +447,11 @@ bool C_Edit_collage_print::on_key_down() {
     }
     run_command(command);
     return true;
+}
+
+bool C_Edit_collage_print::on_key_up() {
+    if (key_info().key == vk::SHIFT) pbox->invalidate();  // and goes with it
+    return false;
 }
 
 bool C_Edit_collage_print::on_closing() {

@@ -108,6 +108,7 @@ public:
     void on_click() override;
     void on_menu() override;
     bool on_key_down() override;
+    bool on_key_up() override;
     void on_timer() override;
     bool on_closing() override;
     void on_paint() override;

@@ -96,13 +96,15 @@ void C_Edit_collage_print::deliver_decodes() {
     });
     if (changed.empty()) return;
     ++layer_generation_;  // new pixels for cards that may be in the layer
-    // A card whose size was unknown when it was added takes the picture's size now.
+    // A card whose size was unknown when it was added takes the picture's size now, as a new
+    // card would.
     for (St_card& c : page.cards) {
         if (c.bounds.width > 0 || c.bounds.height > 0) continue;
         double w = 0, h = 0;
         shown_size(c, w, h);
-        c.bounds.width = w;
-        c.bounds.height = h;
+        rect size = new_card_size(w, h, box_width() / scale, box_height() / scale);
+        c.bounds.width = size.width;
+        c.bounds.height = size.height;
     }
     pbox->invalidate();
 }
@@ -195,7 +197,11 @@ void C_Edit_collage_print::paint_handles(const Ref<C_Canvas>& canvas, const St_c
 }
 
 void C_Edit_collage_print::paint_rubber_band(const Ref<C_Canvas>& canvas) {
-    point a = press_box_point, b = box_mouse();
+    // From where the last plain press was on the page, so the band is the area a Shift click
+    // takes, also after a scroll or a zoom.
+    point a{press_page_point.x * scale - paint_scroll_.x,
+            press_page_point.y * scale - paint_scroll_.y};
+    point b = paint_mouse_;
     rect r = spanned(a, b);
     // Dashes of one-pixel steps counted from the edge's lower whole coordinate: step 1 of every
     // four blue, step 2 red, the others left out.
@@ -299,7 +305,8 @@ void C_Edit_collage_print::on_paint() {
         }
         for (int64_t i = 0; i < page.count(); ++i)
             if (page.is_selected(i)) paint_handles(canvas, page.cards[static_cast<size_t>(i)]);
-        if (native::held_keys().shift && press_button != button::NO_B) paint_rubber_band(canvas);
+        // Shift shows the area a click would add, before any button is pressed.
+        if (native::held_keys().shift) paint_rubber_band(canvas);
         double k = pixels_per_point();
         rect content{max_right * scale / k, max_bottom * scale / k, view.width, view.height};
         // The scroll bars are set again only when the arrangement's extent or the view changed.

@@ -20,7 +20,11 @@ namespace {
 constexpr double kPreviewGap = 10;  // pixels around and between the preview's sheets
 constexpr int64_t kPreviewBack = 0xFFC0C0C0, kShadow = 0xFF404040;
 constexpr int64_t kAlignChosen = 0xFFFF0000;  // blue
+// The spin buttons' glyph: drawn from the top-left corner heading down and right, it fills a
+// triangle pointing left in the first (decrease) cell and one pointing right in the second.
 constexpr const char* kGlyph = "20R30DFL40BR80BR40UN BR150 BRDF40BR80BR40";
+constexpr point kGlyphStart{0, 0};
+constexpr double kGlyphHeading = 45;
 
 // Where the printer choice is remembered.
 Ref<C_Config> print_config(bool write) {
@@ -107,13 +111,18 @@ void C_Print_dialog::init() {
     layout_kind->set_items(
         list_of({tr(Txt::Print_dialog_Portrait), tr(Txt::Print_dialog_Landscape)}));
     label("LABEL_2", Txt::Print_dialog_Rows);
+    auto spin = [&](const char* control, const char* parts) {
+        Ref<C_Paint_turtle> t = new_turtle(self, control, kGlyph, parts);
+        t->glyph_start = kGlyphStart;
+        t->glyph_heading = kGlyphHeading;
+        t->set_wanted_size(30, 18);
+        return t;
+    };
     rows = number("ROWS", "1");
-    incdec_rows = new_turtle(self, "B_INCDEC_ROWS", kGlyph, "DECR_ROWS,INCR_ROWS");
-    incdec_rows->set_wanted_size(30, 18);
+    incdec_rows = spin("B_INCDEC_ROWS", "DECR_ROWS,INCR_ROWS");
     label("LABEL_3", Txt::Print_dialog_Columns);
     columns = number("COLUMNS", "1");
-    incdec_cols = new_turtle(self, "B_INCDEC_COLS", kGlyph, "DECR_COLS,INCR_COLS");
-    incdec_cols->set_wanted_size(30, 18);
+    incdec_cols = spin("B_INCDEC_COLS", "DECR_COLS,INCR_COLS");
     label("LABEL_4", Txt::Print_dialog_Fit);
     fit = number("FIT", "100");
     fit_box = new_paintbox(self, "FIT_BOX", "");

@@ -38,7 +38,11 @@ Str C_Dialog::show_modal(const Ref<C_Form>& owner_form) {
     // The owner keeps handling its own events while the dialog is up.
     int64_t owner_busy = owner_form->busy;
     owner_form->busy = 0;
-    if (!answered) native::run_modal(native_id);
+    if (!answered) {
+        modal_loop_started();
+        native::run_modal(native_id);
+        modal_loop_ended();
+    }
     owner_form->busy = owner_busy;
     return answer;
 }

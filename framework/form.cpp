@@ -69,6 +69,9 @@ void C_Form::show() {
 void C_Form::hide() {
     native::hide_window(native_id);
 }
+void C_Form::bring_to_front() {
+    native::raise_window(native_id);
+}
 
 void C_Form::on_shown() {
     layout_form();
@@ -530,6 +533,12 @@ bool C_Form::show_message(const Str& text) {
 
 bool C_Form::ask(const Str& text, bool default_yes) {
     return screen.lock()->ask(Ref<C_Form>(this), text, default_yes);
+}
+
+Ref<C_Control> C_Form::popup_anchor() const {
+    bool button_click = current_event == event::CLICK && !sender.is_none() &&
+                        dynamic_cast<const C_Button*>(sender.get()) != nullptr;
+    return button_click ? sender : Ref<C_Control>();
 }
 
 void C_Form::popup_menu(const Str& menu_text) {

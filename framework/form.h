@@ -123,6 +123,10 @@ public:
     virtual void on_activated() {}
     virtual void show();
     virtual void hide();
+    // Shows the window in front of the others with the keyboard focus, restored when minimised.
+    void bring_to_front();
+    // Whether the window has the keyboard focus among the program's windows.
+    bool is_active() const { return native::window_active(native_id); }
     virtual void on_shown();
     virtual bool on_closing() { return false; }
     virtual void on_closed();
@@ -209,6 +213,10 @@ public:
     // Yes / No; `default_yes` false makes No the answer of Enter (for questions about losing data).
     bool ask(const Str& text, bool default_yes = true);
     void popup_menu(const Str& menu_text);
+    // What a popup menu opened now hangs from: the button whose click is being handled (a
+    // button's menu drops from the button, wherever the mouse was last seen over the window);
+    // NONE when it opens at the mouse.
+    Ref<C_Control> popup_anchor() const;
 
     void save_position(const Str& config_name, const Str& section, const Str& flags);
     // The stored size and place, made to fit the work area of the monitor the window is on: a

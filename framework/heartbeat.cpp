@@ -29,6 +29,8 @@ struct Heartbeat {
     // Innermost last. A form whose event the pump delivers in the middle of another form's long
     // handling must not take the other's place or hide the window when it ends.
     std::vector<Handling> handlings;
+    // For each modal loop running, innermost last: how many handlings lay below it.
+    std::vector<size_t> floors;
     int64_t last_started = 0;  // of the last handling, for heartbeats between events
     bool pumping = false;
     Clock_ms clock = steady_ms;
@@ -37,6 +39,11 @@ struct Heartbeat {
 Heartbeat& beat() {
     static Heartbeat state;
     return state;
+}
+
+// How many handlings belong to the loops outside the innermost modal one.
+size_t modal_floor(const Heartbeat& b) {
+    return b.floors.empty() ? 0 : b.floors.back();
 }
 
 }  // namespace
@@ -63,15 +70,29 @@ void long_operation_ended(C_Form* form) {
     auto mine =
         std::find_if(h.rbegin(), h.rend(), [form](const Handling& x) { return x.form == form; });
     if (mine != h.rend()) h.erase(std::next(mine).base(), h.end());
-    // Hidden only when no handling is left running.
-    if (h.empty() && b.window) b.window->end_long_operation(false);
+    // Hidden only when no handling is left running, in the innermost modal loop.
+    if (h.size() <= modal_floor(b) && b.window) b.window->end_long_operation(false);
+}
+
+void modal_loop_started() {
+    Heartbeat& b = beat();
+    b.floors.push_back(b.handlings.size());
+}
+
+void modal_loop_ended() {
+    Heartbeat& b = beat();
+    if (!b.floors.empty()) b.floors.pop_back();
+    // The handlings below waited for the user, not worked: their time starts again now.
+    int64_t now = b.clock();
+    for (Handling& h : b.handlings) h.started = now;
+    b.last_started = now;
 }
 
 void check_long_operation() {
     Heartbeat& b = beat();
     int64_t now = b.clock();
     Handling none{nullptr, b.last_started};
-    Handling& current = b.handlings.empty() ? none : b.handlings.back();
+    Handling& current = b.handlings.size() <= modal_floor(b) ? none : b.handlings.back();
     if (now - current.started < 100) return;
     if (current.form && current.form->wait_cursor && now - current.started > 2000) {
         current.started = now;  // not shown again for another two seconds

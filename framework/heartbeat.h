@@ -34,6 +34,13 @@ void long_operation_ended(C_Form* form);
 
 void check_long_operation();
 
+// A modal dialog runs its own event loop inside the handling that opened it. What is handled
+// inside that loop is timed and ended by itself: when the last of it ends, the long-operation
+// window goes, though the handling that opened the dialog still waits for its answer. The time
+// the dialog stood open is no work of that handling.
+void modal_loop_started();
+void modal_loop_ended();
+
 // Milliseconds on a clock that only moves forward; tests may replace it.
 using Clock_ms = int64_t (*)();
 void set_heartbeat_clock(Clock_ms clock);

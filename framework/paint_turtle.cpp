@@ -24,8 +24,14 @@ bool is_digit(char ch) {
 // Reads the glyph text once; groups run their stretch of it again.
 class Turtle {
 public:
-    explicit Turtle(std::string_view text)
-        : text_(text), exact_(text.find_first_of("CA") != std::string_view::npos) {}
+    Turtle(std::string_view text, point start, double heading)
+        : text_(text),
+          exact_(text.find_first_of("CA") != std::string_view::npos),
+          at_(start),
+          saved_at_(start) {
+        turn(heading);
+        saved_heading_ = heading_;
+    }
 
     St_glyph_drawing drawing;
 
@@ -151,12 +157,12 @@ private:
 
     std::string_view text_;
     bool exact_;
-    point at_{50, 50};
+    point at_;
     double heading_ = 0;
     bool pen_ = false;
     bool filling_ = false;
     point centre_;
-    point saved_at_{50, 50};
+    point saved_at_;
     double saved_heading_ = 0;
     // Nested repeats multiply; a glyph is a handful of strokes, so this only stops a runaway.
     int64_t budget_ = 100000;
@@ -164,8 +170,8 @@ private:
 
 }  // namespace
 
-St_glyph_drawing interpret_glyph(const Str& glyph) {
-    Turtle turtle(glyph.view());
+St_glyph_drawing interpret_glyph(const Str& glyph, point start, double heading) {
+    Turtle turtle(glyph.view(), start, heading);
     turtle.run(0, glyph.view().size());
     return turtle.drawing;
 }
@@ -250,15 +256,16 @@ void C_Paint_turtle::before_paint() {
         }
     }
 
-    // Glyph space 0…100 spans the whole control, 1 point inside its edges; the parts are
-    // cells of that one picture.
+    // Glyph space is 100 units across each part and 100 down, 1 point inside the control's
+    // edges: each part draws its own mark in its own cell.
+    double across = 100 * static_cast<double>(std::max<int64_t>(1, parts.count()));
     auto place = [&](point p) {
-        return point{1 + p.x * (width - 2) / 100, 1 + p.y * (height - 2) / 100};
+        return point{1 + p.x * (width - 2) / across, 1 + p.y * (height - 2) / 100};
     };
     int64_t ink = disabled           ? system_color_value(system_color::GRAY_TEXT)
                   : foreground == -1 ? system_color_value(system_color::BUTTON_TEXT)
                                      : foreground;
-    St_glyph_drawing drawing = interpret_glyph(glyph);
+    St_glyph_drawing drawing = interpret_glyph(glyph, glyph_start, glyph_heading);
     c.pen_style = pen_style::SOLID_PEN;
     c.pen_color = ink;
     c.brush_style = brush_style::SOLID_BRUSH;

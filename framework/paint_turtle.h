@@ -14,7 +14,8 @@
 //   ( … )n        the group n times in all (n written right after the parenthesis; none
 //                 means once)
 //   [ … ]         a comment; every other character is ignored
-// Degrees grow clockwise on the screen. Coordinates run 0…100 across the drawing area.
+// Degrees grow clockwise on the screen. Coordinates run 0…100 down the drawing area and 0…100
+// across each part: a glyph of two parts is 200 wide, its second part drawn from x = 100 on.
 
 #include <cstdint>
 
@@ -43,15 +44,18 @@ struct St_glyph_drawing {
     DynAObj<St_glyph_line> lines;
 };
 
-// The turtle starts in the middle (50, 50) facing right (0 degrees), pen up, not filling.
-// Moves follow the exact direction when the text holds "C" or "A" anywhere; otherwise each
-// coordinate changes by n in the sign of the direction's cosine and sine, so a move at 45
-// degrees goes n along both axes.
-St_glyph_drawing interpret_glyph(const Str& glyph);
+// The turtle starts at `start` (the middle, (50, 50), unless told) facing `heading` degrees (0:
+// right), pen up, not filling. Moves follow the exact direction when the text holds "C" or "A"
+// anywhere; otherwise each coordinate changes by n in the sign of the direction's cosine and
+// sine, so a move at 45 degrees goes n along both axes.
+St_glyph_drawing interpret_glyph(const Str& glyph, point start = {50, 50}, double heading = 0);
 
 class C_Paint_turtle : public Zant_class<C_Paint_turtle, C_Paintbox> {
 public:
     Str glyph;
+    // Where the turtle starts and which way it faces (see interpret_glyph).
+    point glyph_start{50, 50};
+    double glyph_heading = 0;
     DynAStr parts;  // empty: one undivided control
     Str hot_part;   // the part being pressed
     bool pressed = false;

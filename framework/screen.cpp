@@ -62,6 +62,8 @@ bool C_Screen::ask(const Ref<C_Form>& form, const Str& text, bool default_yes) {
 }
 
 void C_Screen::popup(const Ref<C_Form>& form, const Str& menu_text) {
+    Ref<C_Control> anchor = form->popup_anchor();
+    last_popup_anchor = Weak<C_Control>(anchor);
     if (!preset_menu_item.empty()) {
         form->item_name = preset_menu_item;
         form->deliver(event::MENU, Ref<C_Control>());
@@ -71,9 +73,10 @@ void C_Screen::popup(const Ref<C_Form>& form, const Str& menu_text) {
     form->begin_update();
     form->item_name = Str();
     native::Point at = native::mouse_position(form->native_id);
-    int64_t chosen =
-        native::popup_menu(form->native_id, menu.entries, native::points_to_pixels(at.x),
-                           native::points_to_pixels(at.y));
+    int64_t chosen = !anchor.is_none() ? native::popup_menu_below(anchor->native_id, menu.entries)
+                                       : native::popup_menu(form->native_id, menu.entries,
+                                                            native::points_to_pixels(at.x),
+                                                            native::points_to_pixels(at.y));
     form->end_update();
     if (chosen < 0 || chosen >= menu.names.count()) return;
     form->item_name = menu.names.get(chosen);

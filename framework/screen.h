@@ -20,6 +20,9 @@ public:
     bool silent_answer = false;  // what ask() answers while silent
     int64_t silenced = 0;        // how many message boxes and questions silent kept back
     Str preset_menu_item;        // when set, a popup menu chooses this item without showing
+
+    // The control the last popup menu hung from (NONE: it opened at the mouse), shown or preset.
+    Weak<C_Control> last_popup_anchor;
     Str default_font_name;
     double default_font_size = 0;
     Str application_title = "Quovex";

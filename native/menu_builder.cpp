@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 namespace quovex::native {
@@ -46,6 +47,18 @@ QPoint to_global(QWidget* parent, int64_t x, int64_t y) {
     return parent ? parent->mapToGlobal(at) : at;
 }
 
+// Runs the menu at a screen point and deletes it again; the chosen tag or -1.
+int64_t run_menu(QMenu* built, QPoint at) {
+    // The menu may die with its parent while its event loop runs; only a live one is deleted.
+    QPointer<QMenu> menu = built;
+    QAction* chosen = menu->exec(at);
+    int64_t tag = -1;
+    if (menu && chosen && !chosen->menu() && chosen->data().isValid())
+        tag = chosen->data().toLongLong();
+    delete menu;
+    return tag;
+}
+
 }  // namespace
 
 QMenu* build_menu(const std::vector<Menu_entry>& entries, QWidget* parent) {
@@ -55,14 +68,19 @@ QMenu* build_menu(const std::vector<Menu_entry>& entries, QWidget* parent) {
 }
 
 int64_t show_menu(const std::vector<Menu_entry>& entries, QWidget* parent, int64_t x, int64_t y) {
-    // The menu may die with its parent while its event loop runs; only a live one is deleted.
-    QPointer<QMenu> menu = build_menu(entries, parent);
-    QAction* chosen = menu->exec(to_global(parent, x, y));
-    int64_t tag = -1;
-    if (menu && chosen && !chosen->menu() && chosen->data().isValid())
-        tag = chosen->data().toLongLong();
-    delete menu;
-    return tag;
+    return run_menu(build_menu(entries, parent), to_global(parent, x, y));
+}
+
+int64_t show_menu_below(const std::vector<Menu_entry>& entries, QWidget* anchor) {
+    QMenu* menu = build_menu(entries, anchor->window());
+    QRect below(anchor->mapToGlobal(QPoint(0, anchor->height())), menu->sizeHint());
+    QScreen* screen = anchor->screen();
+    QRect room = screen ? screen->availableGeometry() : QRect();
+    QPoint at = below.topLeft();
+    // A button at the bottom of the screen opens its menu upwards, off the button either way.
+    if (room.isValid() && below.bottom() > room.bottom())
+        at.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - below.height());
+    return run_menu(menu, at);
 }
 
 }  // namespace quovex::native

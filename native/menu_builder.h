@@ -20,4 +20,8 @@ QMenu* build_menu(const std::vector<Menu_entry>& entries, QWidget* parent);
 // when `parent` is null) and deletes it again. Returns the chosen tag or -1.
 int64_t show_menu(const std::vector<Menu_entry>& entries, QWidget* parent, int64_t x, int64_t y);
 
+// The same hanging from `anchor`: its top-left corner at the anchor's bottom-left one, or its
+// bottom-left corner at the anchor's top-left one when the screen has no room below.
+int64_t show_menu_below(const std::vector<Menu_entry>& entries, QWidget* anchor);
+
 }  // namespace quovex::native

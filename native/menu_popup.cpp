@@ -13,4 +13,9 @@ int64_t popup_menu(int64_t window_handle, const std::vector<Menu_entry>& entries
                      logical_from_device(y));
 }
 
+int64_t popup_menu_below(int64_t control_handle, const std::vector<Menu_entry>& entries) {
+    QWidget* control = control_widget(control_handle);
+    return control ? show_menu_below(entries, control) : -1;
+}
+
 }  // namespace quovex::native

@@ -24,4 +24,9 @@ struct Menu_entry {
 int64_t popup_menu(int64_t window_handle, const std::vector<Menu_entry>& entries, int64_t x,
                    int64_t y);
 
+// Shows the menu hanging from the control, as a drop-down button's menu opens: just below it,
+// or just above it when the screen has no room below. Returns as popup_menu does; -1 without
+// the control.
+int64_t popup_menu_below(int64_t control_handle, const std::vector<Menu_entry>& entries);
+
 }  // namespace quovex::native

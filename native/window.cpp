@@ -154,6 +154,12 @@ void Zant_window::showEvent(QShowEvent*) {
     deliver(Event::SHOWN);
 }
 
+bool Zant_window::event(QEvent* e) {
+    if (e->type() == QEvent::WindowBlocked) blocked = true;
+    if (e->type() == QEvent::WindowUnblocked) blocked = false;
+    return QWidget::event(e);
+}
+
 void Zant_window::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) deliver(Event::ACTIVATED);
     QWidget::changeEvent(e);
@@ -188,6 +194,10 @@ void Zant_window::dropEvent(QDropEvent* e) {
 }
 QWidget* window_widget(int64_t window_handle) {
     return window_of(window_handle);
+}
+
+QWidget* control_widget(int64_t control_handle) {
+    return controls.get(control_handle);
 }
 
 int64_t create_window(Window_client* client, const Str& font_name, double font_points) {
@@ -231,6 +241,24 @@ void raise_window(int64_t window) {
     w->activateWindow();
 }
 
+void show_window_over_modal(int64_t window) {
+    auto* w = window_of(window);
+    if (!w) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* over = modal && modal->window() != w ? modal->window()->windowHandle() : nullptr;
+    w->winId();  // the platform window, which takes the transient parent
+    // Qt lets a transient child of the modal window take input; without a modal window up the
+    // window is a plain top-level one again, tied to no dialog that may since have gone.
+    if (QWindow* handle = w->windowHandle()) handle->setTransientParent(over);
+    w->show();
+    w->raise();
+}
+
+bool window_blocked(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->blocked;
+}
+
 void open_files_in_window(int64_t window, const DynAStr& paths) {
     if (auto* w = window_of(window); w && !paths.empty()) w->open_files(paths);
 }
@@ -246,6 +274,11 @@ void close_window(int64_t window) {
 bool window_visible(int64_t window) {
     auto* w = window_of(window);
     return w && w->isVisible();
+}
+
+bool window_active(int64_t window) {
+    auto* w = window_of(window);
+    return w && w->isActiveWindow();
 }
 
 bool window_closing(int64_t window) {

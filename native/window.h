@@ -41,11 +41,18 @@ void hide_window(int64_t window);
 // Shows the window in front of the others, restored when minimised, with the keyboard focus
 // (as far as the window manager lets a program take it).
 void raise_window(int64_t window);
+// Shows the window in front of the others. While a modal window is up, the window stands over
+// it (as its transient child): the modal window neither covers it nor keeps input from it.
+void show_window_over_modal(int64_t window);
+// Whether a modal window keeps input from the window.
+bool window_blocked(int64_t window);
 // Hands the window's form files to open, as dropping them onto it does.
 void open_files_in_window(int64_t window, const DynAStr& paths);
 // Asks the window to close: the close query (CLOSING) runs first.
 void close_window(int64_t window);
 bool window_visible(int64_t window);
+// Whether the window has the keyboard focus among the program's windows.
+bool window_active(int64_t window);
 bool window_closing(int64_t window);
 void set_window_enabled(int64_t window, bool enabled);
 void set_window_caption(int64_t window, const Str& caption);

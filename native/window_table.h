@@ -9,5 +9,7 @@ class QWidget;
 namespace quovex::native {
 
 QWidget* window_widget(int64_t window_handle);
+// The widget of a control (a paint panel among them); null for none.
+QWidget* control_widget(int64_t control_handle);
 
 }  // namespace quovex::native

@@ -61,6 +61,7 @@ public:
     int64_t alpha = 255;
     bool focus_entered = false;  // of the last KEYBOARD_FOCUS: gained (true) or lost
     QEventLoop* modal_loop = nullptr;
+    bool blocked = false;  // a modal window keeps input from this one
 
     bool deliver(Event kind, int64_t control = 0) {
         return client_ && client_->native_event(kind, control);
@@ -92,6 +93,7 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -19,9 +19,11 @@ void C_Vistrel::open_editor() {
         // The page a closed window kept comes back before the picture joins it.
         editor->bring_back_kept_page();
     }
+    // In front, with the keys: F7 is pressed in this window, which would otherwise stay over it.
+    // Shown before the picture comes, so that it is fitted into the page as the window shows it.
+    editor->bring_to_front();
     Ref<C_Image> entry = current_entry();  // a pasted picture has no file to put on a page
     if (!entry.is_none()) editor->add_image(entry);
-    editor->show();
 }
 
 void C_Vistrel::on_closed() {

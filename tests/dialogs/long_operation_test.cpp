@@ -18,12 +18,11 @@ int64_t fake_clock() {
     return fake_now;
 }
 
-// A form whose click runs "long" work: heartbeats on the fake clock, 100 ms apart.
-class C_Worker : public Zant_class<C_Worker, C_Form> {
-public:
+// "Long" work: heartbeats on the fake clock, 100 ms apart.
+struct Long_work {
     std::function<void(int step)> at_step;
     int steps_done = 0;
-    void on_click() override {
+    void run() {
         for (int step = 1; step <= 40; ++step) {
             fake_now += 100;
             check_long_operation();
@@ -31,6 +30,18 @@ public:
             if (at_step) at_step(step);
         }
     }
+};
+
+// A form whose click runs the work.
+class C_Worker : public Zant_class<C_Worker, C_Form>, public Long_work {
+public:
+    void on_click() override { run(); }
+};
+
+// The same in a modal dialog, as a folder opened in the directory chooser.
+class C_Worker_dialog : public Zant_class<C_Worker_dialog, C_Dialog>, public Long_work {
+public:
+    void on_click() override { run(); }
 };
 
 class Long_operation : public ::testing::Test {
@@ -115,6 +126,50 @@ TEST_F(Long_operation, ClosingOnlyHides) {
     };
     run_work();
     EXPECT_EQ(form->steps_done, 40);  // the work went on
+}
+
+// The dialog is application-modal: a window beside it would take no click, so the
+// long-operation window stands over it; and it goes when the work in the dialog ends, not when
+// the dialog closes.
+TEST_F(Long_operation, OverAModalDialogItTakesClicksAndGoesWhenTheWorkInTheDialogEnds) {
+    auto owner = test_support::Probe_form::create();
+    auto dialog = C_Worker_dialog::create();
+    owner->show();
+    test_support::Modal_watchdog watchdog(owner);
+    struct Seen {
+        bool shown = false, blocked = true;
+    } at_step_25, after_work;
+    bool dialog_was_up = false;
+    dialog->at_step = [&](int step) {
+        if (step != 25) return;
+        at_step_25.shown = shown();
+        at_step_25.blocked = native::window_blocked(long_operation_form()->native_id);
+    };
+    native::call_later(0, [&] {
+        dialog->native_event(event::CLICK, 0);  // the work, inside the dialog's loop
+        dialog_was_up = owner->active_dialog == dialog;
+        after_work.shown = shown();
+        dialog->close_with("OK");
+    });
+    // The owner's click opens the dialog, and its handling waits for the answer.
+    owner->actions["click:B1"] = [&] { dialog->show_modal(owner); };
+    owner->deliver(event::CLICK, owner->b1);
+    EXPECT_EQ(dialog->steps_done, 40);
+    EXPECT_TRUE(at_step_25.shown);
+    EXPECT_FALSE(at_step_25.blocked);
+    EXPECT_TRUE(dialog_was_up);
+    EXPECT_FALSE(after_work.shown);
+    // With the dialog gone, the window is a plain one again: the owner's next long work shows
+    // it where it takes clicks.
+    form->at_step = [&](int step) {
+        if (step == 25)
+            at_step_25 = {shown(), native::window_blocked(long_operation_form()->native_id)};
+    };
+    run_work();
+    EXPECT_TRUE(at_step_25.shown);
+    EXPECT_FALSE(at_step_25.blocked);
+    dialog->destroy();
+    owner->destroy();
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ protected:
         click(350, 40, true);
     }
     std::string state() const { return order() + " [" + selection() + "] " + layout(); }
+    // A card of the picture's own size though the view is smaller: added while the view was
+    // large enough.
+    void add_larger_than_the_view(const std::string& path) {
+        resize_box(1200, 1200);
+        add(path);
+        resize_box(800, 600);
+    }
 };
 
 TEST_F(Editor_window, F7PlacesCardsBesideEachOtherThenBelowAndCountsThemInTheCaption) {
@@ -40,6 +47,33 @@ TEST_F(Editor_window, F7PlacesCardsBesideEachOtherThenBelowAndCountsThemInTheCap
     editor->run_command("DEL");
     EXPECT_EQ(editor->caption, "Edit / Collage / Print");
     EXPECT_TRUE(editor->page.cards.empty());
+}
+
+TEST_F(Editor_window, ANewCardFitsThePageInViewAndASmallerOneKeepsItsSize) {
+    // The view is 800 × 600 pixels.
+    struct Case {
+        const char* what;
+        int64_t w, h;
+        double zoom;
+        const char* expected;
+    } cases[] = {
+        {"a wide photo fills the width", 2560, 1600, 1, "1:0,0,800x500"},
+        {"a tall one the height", 1000, 3000, 1, "1:0,0,200x600"},
+        {"the view's own size", 800, 600, 1, "1:0,0,800x600"},
+        {"a small picture its own size", 300, 200, 1, "1:0,0,300x200"},
+        {"zoomed in, less of the page is in view", 2560, 1600, 2, "1:0,0,400x250"},
+        {"zoomed out, more", 2560, 1600, 0.5, "1:0,0,1600x1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_editor();
+        editor->scale = c.zoom;
+        add(png("big.png", c.w, c.h));
+        EXPECT_EQ(layout(), c.expected);
+    }
+    // The next one goes beside it or below it as ever.
+    add(png("big.png", 2560, 1600));
+    EXPECT_EQ(layout(), "1:0,0,1600x1000 2:0,1000,1600x1000");
 }
 
 TEST_F(Editor_window, TurningACardKeepsItsCornerAndLeavesTheMainWindowsPictureAlone) {
@@ -198,6 +232,42 @@ TEST_F(Editor_window, ClicksSelectCtrlTogglesAndShiftTakesEveryCardTouchingTheBa
     EXPECT_EQ(selection(), "012");
 }
 
+// Shift + click adds the cards touching the area from the last plain press to the mouse: with
+// Shift held the band shows that area before anything is pressed.
+TEST_F(Editor_window, ShiftShowsTheBandFromTheLastPlainPressToTheMouse) {
+    five_cards();
+    click(600, 300);  // a plain press on the empty page
+    const point corner{600, 300}, mouse_at{700, 420};
+    // The band's pixels, counted over the view; each must lie on the band's edges.
+    auto band_pixels = [&](bool shift) {
+        mouse(event::MOUSE_MOVE, mouse_at.x, mouse_at.y, button::NO_B, false, shift);
+        pixel(0, 0);  // paints
+        const Ref<C_Bitmap>& b = editor->pbox->buffer;
+        int64_t blue = 0, off_edge = 0;
+        for (int64_t y = 0; y < b->height(); ++y)
+            for (int64_t x = 0; x < b->width(); ++x) {
+                if ((b->pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;  // blue, as B, G, R
+                ++blue;
+                bool on_edge =
+                    ((x == corner.x || x == mouse_at.x) && y >= corner.y && y <= mouse_at.y) ||
+                    ((y == corner.y || y == mouse_at.y) && x >= corner.x && x <= mouse_at.x);
+                off_edge += on_edge ? 0 : 1;
+            }
+        EXPECT_EQ(off_edge, 0);
+        return blue;
+    };
+    // A quarter of each edge's steps is blue.
+    const int64_t perimeter =
+        static_cast<int64_t>(2 * (mouse_at.x - corner.x + mouse_at.y - corner.y));
+    EXPECT_GE(band_pixels(true), perimeter / 4 - 4);
+    EXPECT_EQ(band_pixels(false), 0);
+    // The click then takes what the band showed.
+    click(mouse_at.x, mouse_at.y, false, true);
+    EXPECT_EQ(selection(), "");   // no card touches it
+    click(450, 40, false, true);  // from (600, 300): card E
+    EXPECT_EQ(selection(), "4");
+}
+
 TEST_F(Editor_window, DraggingMovesTheSelectionOnlyPastTheThresholdAndCtrlSnaps) {
     five_cards();
     drag({150, 40}, {152, 41});  // less than 3 pixels
@@ -301,7 +371,7 @@ TEST_F(Editor_window, DoubleClicksChangeTheStackingOrder) {
 }
 
 TEST_F(Editor_window, CtrlWheelZoomsWithinItsLimitsAndTheWheelScrollsWithinTheContent) {
-    add(png("a.png", 1000, 1000));
+    add_larger_than_the_view(png("a.png", 1000, 1000));
     mouse(event::MOUSE_WHEEL, 400, 300, button::NO_B, true, false, -0.25);
     EXPECT_DOUBLE_EQ(editor->scale, 1.1);
     mouse(event::MOUSE_WHEEL, 400, 300, button::NO_B, true, false, 0.25);
@@ -329,7 +399,7 @@ TEST_F(Editor_window, CtrlWheelZoomsWithinItsLimitsAndTheWheelScrollsWithinTheCo
 // page fitting or not, and scrolls nothing; one without is one scroll step, not a scroll bar's
 // page on top of it.
 TEST_F(Editor_window, OneWheelNotchThroughThePlatformIsOneStep) {
-    add(png("a.png", 1000, 1000));
+    add_larger_than_the_view(png("a.png", 1000, 1000));
     editor->pbox->paint_now();
     native::Point middle{editor->pbox->size('H') / 2, editor->pbox->size('V') / 2};
     for (double start : {1.0, 0.1}) {  // the page scrolls, the page fits
@@ -511,6 +581,31 @@ TEST_F(Editor_window, ClosingHidesTheWindowAndKeepsThePage) {
     editor->show();
     EXPECT_TRUE(editor->visible());
     EXPECT_EQ(layout(), "1:0,0,100x80");
+}
+
+// However far the mouse was last seen over the page, a button's menu drops from the button.
+TEST_F(Editor_window, EachButtonsMenuHangsFromItsButton) {
+    five_cards();
+    mouse(event::MOUSE_MOVE, 400, 300);
+    Ref<C_Screen> screen = C_Screen::current();
+    struct Case {
+        Ref<C_Button> button;
+        const char* item;
+    } cases[] = {{editor->b_zoom, "SCALE_RESET"},
+                 {editor->b_select, "SEL_ALL"},
+                 {editor->b_selection, "Z_UP"},
+                 {editor->b_save, "UNDO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        screen->last_popup_anchor = Weak<C_Control>();
+        screen->preset_menu_item = c.item;
+        editor->deliver(event::CLICK, c.button);
+        EXPECT_EQ(screen->last_popup_anchor.lock().get(), c.button.get());
+    }
+    // A menu opened otherwise opens at the mouse.
+    editor->popup_menu(editor->zoom_menu());
+    EXPECT_TRUE(screen->last_popup_anchor.is_none());
+    screen->preset_menu_item = Str();
 }
 
 TEST_F(Editor_window, ButtonsAreDisabledWithoutCardsOrSelectionAndOpenTheirMenus) {

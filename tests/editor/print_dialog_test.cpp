@@ -145,6 +145,46 @@ TEST_F(Print_dialog_test, SteppersAlignmentAndFitFollowTheMouse) {
     EXPECT_FALSE(dialog->fit_dragging);
 }
 
+// Each stepper is two buttons in one: its left half shows a mark pointing left (fewer), its
+// right half one pointing right (more). A mark's tip is its shortest column of ink.
+TEST_F(Print_dialog_test, EachStepperShowsAFewerMarkAndAMoreMarkInItsTwoHalves) {
+    for (const Ref<C_Paint_turtle>& stepper : {dialog->incdec_rows, dialog->incdec_cols}) {
+        SCOPED_TRACE(stepper->name.text());
+        stepper->invalidate();
+        stepper->paint_now();
+        const Ref<C_Bitmap>& b = stepper->buffer;
+        ASSERT_FALSE(b.is_none());
+        const int64_t back = b->pixel(0, 0);
+        auto ink_in_column = [&](int64_t x) {
+            int64_t n = 0;
+            for (int64_t y = 0; y < b->height(); ++y) n += b->pixel(x, y) != back;
+            return n;
+        };
+        struct Half {
+            const char* what;
+            int64_t from, to;  // columns [from, to)
+            bool points_left;
+        } halves[] = {{"fewer", 0, b->width() / 2, true},
+                      {"more", b->width() / 2, b->width(), false}};
+        for (const Half& h : halves) {
+            SCOPED_TRACE(h.what);
+            int64_t first = -1, last = -1;
+            for (int64_t x = h.from; x < h.to; ++x) {
+                if (ink_in_column(x) == 0) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            ASSERT_GE(first, 0) << "no mark";
+            ASSERT_GT(last, first);
+            if (h.points_left) {
+                EXPECT_LT(ink_in_column(first), ink_in_column(last));
+            } else {
+                EXPECT_GT(ink_in_column(first), ink_in_column(last));
+            }
+        }
+    }
+}
+
 TEST_F(Print_dialog_test, PreviewShowsEverySheetAndRepaintsWhenASettingChanges) {
     EXPECT_EQ(sheets_across(), 1);
     dialog->columns->set_text("3");

@@ -1,5 +1,7 @@
 #include "native/menu_popup.h"
 #include "native/menu_builder.h"
+#include "native/window.h"
+#include "native/window_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -163,6 +166,55 @@ TEST_F(MenuShow, PopupWithoutAWindowStillRuns) {
 TEST_F(MenuShow, NothingChosenGivesMinusOne) {
     drive_popup({{"", Qt::Key_Escape}});
     EXPECT_EQ(show_menu(sample_entries(), nullptr, 0, 0), -1);
+}
+
+struct Silent_client final : Window_client {
+    bool native_event(event, int64_t) override { return false; }
+    void native_timer(int64_t) override {}
+};
+
+// A button's menu drops from the button: below it, or above it at the bottom of the screen;
+// never where the mouse was last seen.
+TEST_F(MenuShow, ABelowMenuHangsFromItsControl) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    struct Case {
+        const char* where;
+        int window_y;  // from the top of the room
+        bool opens_below;
+    } cases[] = {{"room below", 0, true},
+                 {"at the bottom of the screen", room.height() - 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        Silent_client client;
+        int64_t window = create_window(&client, "", 0);
+        QWidget* w = window_widget(window);
+        w->setGeometry(room.x() + 40, room.y() + c.window_y, 300, 100);
+        int64_t button = create_control(window, 0, control_kind::BUTTON, "Zoom...", 0);
+        QWidget* b = control_widget(button);
+        b->setGeometry(20, 60, 80, 24);
+        w->show();
+        QApplication::processEvents();  // placed where the platform put it
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        QRect menu_at;
+        QTimer::singleShot(10, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menu_at = popup->geometry();
+                popup->close();
+            }
+        });
+        EXPECT_EQ(popup_menu_below(button, sample_entries()), -1);
+        ASSERT_FALSE(menu_at.isEmpty());
+        EXPECT_EQ(menu_at.left(), at.left());
+        if (c.opens_below) {
+            EXPECT_EQ(menu_at.top(), at.bottom() + 1);
+        } else {
+            EXPECT_EQ(menu_at.bottom() + 1, at.top());
+        }
+        destroy_window(window);
+    }
+    EXPECT_EQ(popup_menu_below(0, sample_entries()), -1);  // no control, no menu
 }
 
 }  // namespace
