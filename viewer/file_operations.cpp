@@ -25,8 +25,7 @@ namespace {
 constexpr const char* kClipboardName = "<clipboard>";
 constexpr const char* kCutName = "<cut>";
 // The candidates of the save dialog, in the order it offers them.
-constexpr const char* kSaveExtensions[] = {".jpg", ".jpeg", ".png", ".gif",
-                                           ".bmp", ".webp", ".tif", ".tiff"};
+constexpr const char* kSaveExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp"};
 // Auto-save numbers stay within what the program has always written.
 constexpr int64_t kLastAutoNumber = 2147483646;
 

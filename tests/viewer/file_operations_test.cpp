@@ -188,12 +188,7 @@ TEST_F(FileOps, AnUnwritableTypeIsRefusedNamingTheTypesThatCanBeWritten) {
     const Str refused = tr(Txt::Additional_collage_Save_op_failed) + "\n" +
                         tr(Txt::Additional_collage_Save_types) + " " +
                         C_Additional_collage::save_types_text();
-#ifdef QUOVEX_HAVE_TIFF
-    EXPECT_EQ(C_Additional_collage::save_types_text(),
-              ".jpg, .jpeg, .png, .bmp, .webp, .tif, .tiff");
-#else
     EXPECT_EQ(C_Additional_collage::save_types_text(), ".jpg, .jpeg, .png, .bmp, .webp");
-#endif
     for (const char* answer : {"out/a.gif", "out/a.tga", "out/a.txt", "out/a."}) {
         ac->prepare_save_dialog();
         ac->save_dialog->preset_answer = Str(dir.path(answer));
