@@ -23,7 +23,7 @@ protected:
     // A card of the picture's own size though the view is smaller: added while the view was
     // large enough.
     void add_larger_than_the_view(const std::string& path) {
-        resize_box(1200, 1200);
+        resize_box(4000, 4000);
         add(path);
         resize_box(800, 600);
     }
@@ -427,7 +427,7 @@ TEST_F(Editor_window, OneWheelNotchThroughThePlatformIsOneStep) {
 // A tilt of the wheel (or a touchpad's sideways swipe) scrolls the page sideways, with Ctrl
 // too, where the page is wider than the view; it never zooms.
 TEST_F(Editor_window, TheTiltOfTheWheelScrollsThePageSidewaysWithinTheContent) {
-    add(png("a.png", 3000, 300));
+    add_larger_than_the_view(png("a.png", 3000, 300));
     editor->pbox->paint_now();
     ASSERT_GT(3000, editor->box_width());  // the page scrolls sideways
     native::Point middle{editor->pbox->size('H') / 2, editor->pbox->size('V') / 2};
