@@ -21,7 +21,7 @@ if [[ "${QUOVEX_SANITIZED:-1}" != 0 ]]; then
 fi
 
 if [[ "${QUOVEX_TSAN:-1}" != 0 ]]; then
-  "$root/scripts/build_tsan.sh"
+  "$root/scripts/build_sanitized.sh" thread
   cd "$root/build-tsan"
   # Qt and GLib are not built with ThreadSanitizer: what it cannot see inside them is suppressed.
   export TSAN_OPTIONS="suppressions=$root/tests/tsan-qt.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}"

@@ -210,6 +210,31 @@ void BM_OpenLargeJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeJpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// Paints the window and lets the workers' results in until every visible tile shows a picture,
+// then until each has its real decode: both times from the paint, and the longest paint in
+// `stall`.
+struct Tiles_shown {
+    double first_ms = 0, real_ms = 0;
+};
+Tiles_shown paint_until_tiles_ready(const Ref<C_Vistrel>& w, double& stall) {
+    auto start = Clock::now();
+    paint(w);
+    stall = std::max(stall, ms_since(start));
+    auto until = [&](bool real) {
+        pump_until(w, [&] {
+            auto p = Clock::now();
+            paint_asked(w);
+            stall = std::max(stall, ms_since(p));
+            return visible_tiles_ready(w, real);
+        });
+        return ms_since(start);
+    };
+    Tiles_shown shown;
+    shown.first_ms = until(false);
+    shown.real_ms = until(true);
+    return shown;
+}
+
 // A folder until every visible tile shows a picture, then until each has its real decode; the
 // same folder again with the cache the first visit filled.
 void BM_OpenFolderUntilVisibleTilesDecoded(benchmark::State& state) {
@@ -238,22 +263,9 @@ void BM_OpenFolderUntilVisibleTilesDecoded(benchmark::State& state) {
         Ref<C_Vistrel> window = open_window(folder);
         lay_out(window, count);
         layout_ms += ms_since(start);
-        auto shown = Clock::now();
-        auto t = Clock::now();
-        paint(window);
-        stall = std::max(stall, ms_since(t));
-        auto painted = [&](bool real) {
-            return pump_until(window, [&] {
-                auto p = Clock::now();
-                paint_asked(window);
-                stall = std::max(stall, ms_since(p));
-                return visible_tiles_ready(window, real);
-            });
-        };
-        painted(false);
-        first_ms += ms_since(shown);
-        painted(true);
-        real_ms += ms_since(shown);
+        Tiles_shown shown = paint_until_tiles_ready(window, stall);
+        first_ms += shown.first_ms;
+        real_ms += shown.real_ms;
         state.PauseTiming();
         window->destroy();
         state.ResumeTiming();
@@ -296,21 +308,8 @@ void BM_JumpIntoTheFolder(benchmark::State& state) {
         for (double at : {0.75, 0.25, 0.5}) {
             window->dir_view.scroll_to(at * window->dir_view.content_height(),
                                        window->view_height_px());
-            auto start = Clock::now();
-            paint(window);
-            stall = std::max(stall, ms_since(start));
-            auto painted = [&](bool real) {
-                return pump_until(window, [&] {
-                    auto p = Clock::now();
-                    paint_asked(window);
-                    stall = std::max(stall, ms_since(p));
-                    return visible_tiles_ready(window, real);
-                });
-            };
-            painted(false);
-            double first = ms_since(start);
-            painted(true);
-            double real = ms_since(start);
+            Tiles_shown shown = paint_until_tiles_ready(window, stall);
+            const double first = shown.first_ms, real = shown.real_ms;
             first_ms += first;
             real_ms += real;
             worst_first = std::max(worst_first, first);

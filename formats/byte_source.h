@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quovex {
@@ -61,6 +62,22 @@ public:
     // caller.
     virtual bool read_block(int64_t pos, int64_t n, std::vector<uint8_t>& out) = 0;
 };
+
+// The chunks of a RIFF file (WebP) from `pos`: each one's four-letter type, where its data
+// starts and its length, handed to `take` until it returns false, a chunk runs past the end
+// or kMaxReads chunks were seen. Chunks are padded to an even length.
+template <class Take>
+void for_each_riff_chunk(Byte_source& src, int64_t pos, Take&& take) {
+    for (int64_t round = 0; round < Byte_source::kMaxReads; ++round) {
+        uint8_t chunk[8];  // type, length
+        if (!src.read_at(pos, chunk, 8)) return;
+        const int64_t length = endian::le32(chunk + 4);
+        if (length > src.size() - pos - 8) return;
+        if (!take(std::string_view(reinterpret_cast<const char*>(chunk), 4), pos + 8, length))
+            return;
+        pos += 8 + length + (length & 1);
+    }
+}
 
 class Span_source final : public Byte_source {
 public:

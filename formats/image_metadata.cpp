@@ -199,22 +199,16 @@ St_image_metadata read_webp(Byte_source& src) {
     if (!src.read_at(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WEBP", 4) != 0)
         return found;
-    int64_t pos = 12;
-    for (int64_t round = 0; round < kMaxReads; ++round) {
-        uint8_t chunk[8];  // type, length
-        if (!src.read_at(pos, chunk, 8)) break;
-        int64_t length = le32(chunk + 4);
-        if (length > src.size() - pos - 8) break;
-        std::string_view type(reinterpret_cast<const char*>(chunk), 4);
+    for_each_riff_chunk(src, 12, [&](std::string_view type, int64_t at, int64_t length) {
         std::vector<uint8_t>* into = type == "EXIF"   ? &found.exif
                                      : type == "XMP " ? &found.xmp
                                      : type == "ICCP" ? &found.icc
                                                       : nullptr;
-        if (into && into->empty() && read_piece(src, pos + 8, length, *into) &&
-            into == &found.exif && starts_with(found.exif, kExifName))
+        if (into && into->empty() && read_piece(src, at, length, *into) && into == &found.exif &&
+            starts_with(found.exif, kExifName))
             found.exif.erase(found.exif.begin(), found.exif.begin() + kExifName.size());
-        pos += 8 + length + (length & 1);
-    }
+        return true;
+    });
     return found;
 }
 

@@ -426,23 +426,17 @@ Image_size scan_webp(Byte_source& src) {
     Image_size size{(data[4] | data[5] << 8 | data[6] << 16) + 1,
                     (data[7] | data[8] << 8 | data[9] << 16) + 1};
     if (!(data[0] & 0x08)) return size;  // no EXIF chunk
-    int64_t pos = 12;
-    for (int64_t round = 0; round < kMaxReads; ++round) {
-        uint8_t chunk[8];  // type, length
-        if (!src.read_at(pos, chunk, 8)) break;
-        int64_t length = le32(chunk + 4);
-        if (length > src.size() - pos - 8) break;
-        if (std::memcmp(chunk, "EXIF", 4) == 0) {
-            Exif_found exif;
-            int64_t start = pos + 8;
-            uint8_t id[6];
-            if (length >= 6 && src.read_at(start, id, 6) && std::memcmp(id, "Exif\0\0", 6) == 0)
-                start += 6;
-            read_exif_tiff(src, start, pos + 8 + length, exif);
-            return upright_size(size, exif.orientation);
-        }
-        pos += 8 + length + (length & 1);  // chunks are padded to an even length
-    }
+    for_each_riff_chunk(src, 12, [&](std::string_view type, int64_t at, int64_t length) {
+        if (type != "EXIF") return true;
+        Exif_found exif;
+        int64_t start = at;
+        uint8_t id[6];
+        if (length >= 6 && src.read_at(start, id, 6) && std::memcmp(id, "Exif\0\0", 6) == 0)
+            start += 6;
+        read_exif_tiff(src, start, at + length, exif);
+        size = upright_size(size, exif.orientation);
+        return false;
+    });
     return size;
 }
 

@@ -12,38 +12,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/x_session.h"
+#include "formats/image_fixtures.h"
 
 namespace quovex::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string bytes_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::file_bytes;
 
 class Editor_e2e : public X_suite {
 protected:
-    // Types `name` over whatever the file dialog proposes, and Enter.
-    void type_name(Window dialog, const std::string& name) {
-        const unsigned ctrl = x().key_code("Control_L");
-        x().focus(dialog);
-        x().press_key_holding(ctrl, x().key_code("a"));
-        x().type_text(name);
-        x().press_key(x().key_code("Return"));
-    }
     // After a name of an existing photo was typed: the question comes before anything is
     // written, "No" (the default) takes it away and brings the file dialog back as `dialog`.
     void refuse_replacing(const std::string& photo_path, const std::string& photo, Window& dialog) {
         Window question = 0;
         ASSERT_TRUE(wait_until([&] { return (question = x().find_window_titled("Quovex")) != 0; }))
             << "no question before replacing the photo";
-        EXPECT_TRUE(bytes_of(photo_path) == photo) << "the photo was replaced";
+        EXPECT_TRUE(file_bytes(photo_path) == photo) << "the photo was replaced";
         x().focus(question);
         x().press_key(x().key_code("Return"));  // No, the default
         ASSERT_TRUE(wait_until([&] {
@@ -163,7 +152,7 @@ TEST_F(Editor_e2e, SavingThePageAsksBeforeReplacingAPhotoAndABareNameGetsThePage
     std::filesystem::create_directories(file("save"));
     ASSERT_TRUE(write_picture(file("save/a.png"), 320, 240, 0x20C040));
     ASSERT_TRUE(write_picture(file("save/Dune.jpg"), 200, 150, 0xC0A040));
-    const std::string photo = bytes_of(file("save/Dune.jpg"));
+    const std::string photo = file_bytes(file("save/Dune.jpg"));
     ASSERT_FALSE(photo.empty());
     Program program(x(), {file("save/a.png")});
     Window main = 0, editor = 0;
@@ -185,8 +174,8 @@ TEST_F(Editor_e2e, SavingThePageAsksBeforeReplacingAPhotoAndABareNameGetsThePage
     EXPECT_TRUE(wait_until([&] { return x().find_window("Save As") == 0; }));
     EXPECT_FALSE(std::filesystem::exists(file("save/page")));
     EXPECT_TRUE(
-        bytes_of(file("save/page.json")).starts_with("{\"format\": \"quovex-collage-page\""));
-    EXPECT_TRUE(bytes_of(file("save/Dune.jpg")) == photo) << "the photo was replaced";
+        file_bytes(file("save/page.json")).starts_with("{\"format\": \"quovex-collage-page\""));
+    EXPECT_TRUE(file_bytes(file("save/Dune.jpg")) == photo) << "the photo was replaced";
     EXPECT_EQ(program.quit_by_escape(main), 0);
     EXPECT_EQ(program.errors(), "");
 }
@@ -198,7 +187,7 @@ TEST_F(Editor_e2e, PrintingToAPdfFileAsksBeforeReplacingAPhotoAndABareNameGetsPd
     std::filesystem::create_directories(file("pdf"));
     ASSERT_TRUE(write_picture(file("pdf/a.png"), 320, 240, 0x20C040));
     ASSERT_TRUE(write_picture(file("pdf/Garden.jpg"), 200, 150, 0x40A040));
-    const std::string photo = bytes_of(file("pdf/Garden.jpg"));
+    const std::string photo = file_bytes(file("pdf/Garden.jpg"));
     ASSERT_FALSE(photo.empty());
     // The printer last chosen, as the dialog remembers it.
     Program program(
@@ -228,9 +217,10 @@ TEST_F(Editor_e2e, PrintingToAPdfFileAsksBeforeReplacingAPhotoAndABareNameGetsPd
     ASSERT_NO_FATAL_FAILURE(refuse_replacing(file("pdf/Garden.jpg"), photo, save));
 
     type_name(save, file("pdf/poster"));
-    EXPECT_TRUE(wait_until([&] { return bytes_of(file("pdf/poster.pdf")).starts_with("%PDF-"); }));
+    EXPECT_TRUE(
+        wait_until([&] { return file_bytes(file("pdf/poster.pdf")).starts_with("%PDF-"); }));
     EXPECT_FALSE(std::filesystem::exists(file("pdf/poster")));
-    EXPECT_TRUE(bytes_of(file("pdf/Garden.jpg")) == photo) << "the photo was replaced";
+    EXPECT_TRUE(file_bytes(file("pdf/Garden.jpg")) == photo) << "the photo was replaced";
     x().focus(dialog);
     x().press_key(x().key_code("Escape"));  // closes the dialog only
     EXPECT_TRUE(wait_until([&] { return x().find_window("Print collage") == 0; }));

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,11 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string bytes_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class Save_as_e2e : public X_suite {
 protected:
     // Ctrl+S in the main window until the file dialog comes, then the name typed over the
@@ -43,10 +37,7 @@ protected:
             return wait_until([&] { return (dialog = x().find_window("Save As")) != 0; }, 500ms);
         });
         ASSERT_TRUE(opened) << "no file dialog";
-        x().focus(dialog);
-        x().press_key_holding(ctrl, x().key_code("a"));
-        x().type_text(name);
-        x().press_key(x().key_code("Return"));
+        type_name(dialog, name);
         ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(name); }, 10s)) << name;
         ASSERT_TRUE(wait_until([&] { return x().find_window("Save As") == 0; }));
     }
@@ -78,7 +69,8 @@ TEST_F(Save_as_e2e, APhotoSavedAsItIsIsCopiedAndTurnedItKeepsItsExifUpright) {
     ASSERT_NE(main, 0u);
 
     ASSERT_NO_FATAL_FAILURE(save_as(main, file("saved/copy.jpg")));
-    EXPECT_TRUE(bytes_of(file("saved/copy.jpg")) == photo_bytes) << "not the photo's bytes";
+    EXPECT_TRUE(test_support::file_bytes(file("saved/copy.jpg")) == photo_bytes)
+        << "not the photo's bytes";
 
     // A quarter turn clockwise, then the photo is written again.
     x().focus(main);
@@ -94,7 +86,7 @@ TEST_F(Save_as_e2e, APhotoSavedAsItIsIsCopiedAndTurnedItKeepsItsExifUpright) {
     Image_size size = probe_file(Str(file("saved/turned.jpg")));
     EXPECT_EQ(size.width, 480);
     EXPECT_EQ(size.height, 320);
-    EXPECT_EQ(bytes_of(photo), photo_bytes) << "the photo itself was changed";
+    EXPECT_EQ(test_support::file_bytes(photo), photo_bytes) << "the photo itself was changed";
 
     EXPECT_EQ(program.quit_by_escape(main), 0);
     EXPECT_EQ(program.errors(), "");

@@ -434,6 +434,13 @@ std::string Program::output() const {
     return file("stdout");
 }
 
+void X_suite::type_name(Window dialog, const std::string& name) {
+    x().focus(dialog);
+    x().press_key_holding(x().key_code("Control_L"), x().key_code("a"));
+    x().type_text(name);
+    x().press_key(x().key_code("Return"));
+}
+
 Shot X_suite::settled_shot(Window w) {
     Shot last;
     wait_until([&] {

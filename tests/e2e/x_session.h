@@ -173,6 +173,8 @@ protected:
     }
     // Waits until the window shows something bright that keeps still, and returns it.
     static Shot settled_shot(Window w);
+    // Types `name` over whatever the file dialog proposes, and Enter.
+    static void type_name(Window dialog, const std::string& name);
 
 private:
     static inline std::unique_ptr<X_server> server_;

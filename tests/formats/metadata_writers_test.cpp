@@ -114,12 +114,8 @@ TEST(MetadataWriters, PixelsGoOutInTheColoursOfTheProfileTheyCarry) {
 TEST(MetadataWriters, AProfileThatIsNoRgbProfileIsLeftOut) {
     Temp_dir dir;
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(grey, nullptr, &size);
-    std::string grey_icc(size, '\0');
-    cmsSaveProfileToMem(grey, grey_icc.data(), &size);
-    cmsCloseProfile(grey);
+    std::string grey_icc =
+        test_support::profiles::saved_profile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     for (const std::string& icc : {grey_icc, std::string(600, 'x')}) {
         for (const std::string& ext : carrying_formats()) {

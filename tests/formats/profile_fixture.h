@@ -112,6 +112,16 @@ inline std::array<int, 3> in_srgb(const Rgb_space& s, std::array<int, 3> rgb) {
 }
 
 // The space as an ICC profile, made by Little CMS.
+// The profile as an ICC file's bytes; the profile is closed.
+inline std::string saved_profile(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 inline std::string profile_of(const Rgb_space& s) {
     cmsCIExyY white = {s.white[0], s.white[1], 1};
     cmsCIExyYTRIPLE primaries = {{s.primaries[0][0], s.primaries[0][1], 1},
@@ -130,11 +140,7 @@ inline std::string profile_of(const Rgb_space& s) {
     cmsMLUsetASCII(description, "en", "US", s.name);
     cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
     cmsMLUfree(description);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
+    std::string bytes = saved_profile(profile);
     cmsFreeToneCurve(curve);
     return bytes;
 }
